@@ -1,0 +1,27 @@
+// The list of recordings in the data folder, and their playback under the MCI alias "Play".
+#pragma once
+#include <windows.h>
+
+struct PlaybackStateRecord {
+  int playing;  // 1 while the device "Play" is open for playback
+  int paused;   // toggled by 529 alone; says which of pause and resume the next 529 sends
+};
+extern PlaybackStateRecord PlaybackState;
+
+void FillAudioList(HWND audioList);
+void RefreshAudioList(HWND mainWindow);
+// Stops and closes the device silently; the paused flag is left as it is.
+void StopPlayback();
+
+void OpenDataFolder(HWND mainWindow);           // 504
+void RefreshAudioListCommand(HWND mainWindow);  // 514
+void DeleteSelectedAudioFile(HWND mainWindow);  // 508, AudioList half
+void DeleteAllAudioFiles(HWND mainWindow);      // 509, AudioList half
+void TogglePlayback(HWND mainWindow);           // 521
+void PlayFromStart(HWND mainWindow);            // 522
+void SeekPlayback(HWND mainWindow, int stepMs); // 523 to 528
+void TogglePause(HWND mainWindow);              // 529
+void SpeakRecordingLength(HWND mainWindow);     // 531
+void SpeakPlaybackPosition(HWND mainWindow);    // 532
+// MM_MCINOTIFY; true when the message was handled (end of playback).
+bool OnMciNotify(HWND mainWindow, WPARAM wParam, LPARAM lParam);
