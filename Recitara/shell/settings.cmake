@@ -1,0 +1,3 @@
+if(WIN32)
+  target_sources(recitara_app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+endif()
