@@ -1,27 +1,234 @@
-// Seam: the audio list and playback arrive with their own change. StopPlayback is real
-// already because the focus ring depends on it.
 #include "lists/audio_list.h"
 
 #include <mmsystem.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "lists/list_hooks.h"
+#include "lists/playback_core.h"
+#include "shell/main_window.h"
 
 PlaybackStateRecord PlaybackState{0, 0};
 
+namespace {
+
+// Ends a file search. The shared holder for search handles cannot be instantiated with this
+// compiler (INVALID_HANDLE_VALUE is not a constant expression), so this file keeps its own.
+class FileSearch {
+public:
+  FileSearch(const char* pattern, WIN32_FIND_DATAA* found) : handle_(FindFirstFileA(pattern, found)) {}
+  FileSearch(const FileSearch&) = delete;
+  FileSearch& operator=(const FileSearch&) = delete;
+  ~FileSearch() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Next(WIN32_FIND_DATAA* found) const { return FindNextFileA(handle_, found) != 0; }
+
+private:
+  HANDLE handle_;
+};
+
+constexpr char kDeleteRefused[] =
+    "再生中は音声ファイルを削除することができません。\n再生を停止してから削除を実行してください。";
+
+void Mci(const char* command, HWND notifyWindow = nullptr) {
+  SendMciCommand(command, nullptr, 0, notifyWindow);
+}
+void Mci(const std::string& command) { Mci(command.c_str()); }
+
+// A query's reply as a number; a failed query reads as 0.
+std::int64_t MciNumber(const char* command) {
+  char reply[128] = {};
+  if (SendMciCommand(command, reply, sizeof reply, nullptr) != 0) return 0;
+  reply[sizeof reply - 1] = '\0';
+  return recitara::ParseMciNumber(reply);
+}
+
+int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
+int Selected(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)); }
+
+std::string ItemText(HWND list, int position) {
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(position), 0);
+  if (length == LB_ERR) return {};
+  std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
+  return std::string(text.data());
+}
+
+std::string RecordingPathOf(const std::string& name) { return recitara::RecordingPath(DataFolder, name); }
+
+// The short form keeps the command string plain; when the system has none (the file is gone),
+// the full path is sent as it is and the open fails like any other.
+std::string ShortPath(const std::string& path) {
+  const DWORD needed = GetShortPathNameA(path.c_str(), nullptr, 0);
+  if (needed == 0) return path;
+  std::vector<char> buffer(needed + 1, '\0');
+  const DWORD written = GetShortPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (written == 0 || written >= buffer.size()) return path;
+  return std::string(buffer.data(), written);
+}
+
+void OpenSelectedRecording() {
+  const std::string name = ItemText(AudioList, Selected(AudioList));
+  Mci(recitara::MciOpenCommand(ShortPath(RecordingPathOf(name))));
+}
+
+void PlayOnWithNotify(HWND mainWindow) { Mci("play Play notify", mainWindow); }
+
+bool HasSelectedItem() { return ItemCount(AudioList) > 0 && Selected(AudioList) >= 0; }
+
+}  // namespace
+
 void StopPlayback() {
-  mciSendStringA("stop Play", nullptr, 0, nullptr);
-  mciSendStringA("close Play", nullptr, 0, nullptr);
+  Mci("stop Play");
+  Mci("close Play");
   PlaybackState.playing = 0;
 }
 
-void FillAudioList(HWND) {}
-void RefreshAudioList(HWND) {}
-void OpenDataFolder(HWND) {}
-void RefreshAudioListCommand(HWND) {}
-void DeleteSelectedAudioFile(HWND) {}
-void DeleteAllAudioFiles(HWND) {}
-void TogglePlayback(HWND) {}
-void PlayFromStart(HWND) {}
-void SeekPlayback(HWND, int) {}
-void TogglePause(HWND) {}
-void SpeakRecordingLength(HWND) {}
-void SpeakPlaybackPosition(HWND) {}
-bool OnMciNotify(HWND, WPARAM, LPARAM) { return false; }
+int FillAudioListWith(HWND audioList, const char* pattern) {
+  WIN32_FIND_DATAA found{};
+  FileSearch search(pattern, &found);
+  if (!search) return 0;
+  bool first = true;
+  return recitara::FillNames(
+      [&](std::string& name) {
+        if (!first && !search.Next(&found)) return false;
+        first = false;
+        name = found.cFileName;
+        return true;
+      },
+      [&](const std::string& name) {
+        SendMessageA(audioList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+      });
+}
+
+void FillAudioList(HWND audioList) {
+  FillAudioListWith(audioList, "*.wav");
+  FillAudioListWith(audioList, "*.mp3");
+}
+
+void RefreshAudioList(HWND) {
+  SetCurrentDirectoryA(DataFolder.c_str());
+  SendMessageA(AudioList, LB_RESETCONTENT, 0, 0);
+  FillAudioList(AudioList);
+}
+
+void OpenDataFolder(HWND mainWindow) {
+  ShellExecuteA(mainWindow, nullptr, kDataFolderPath, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void RefreshAudioListCommand(HWND mainWindow) {
+  RefreshAudioList(mainWindow);
+  SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
+  AnnounceFromList("リスト更新", 300);
+}
+
+void DeleteSelectedAudioFile(HWND mainWindow) {
+  if (!HasSelectedItem()) return;
+  if (PlaybackState.playing == 1) {
+    MessageBoxA(mainWindow, kDeleteRefused, "削除エラー", MB_ICONINFORMATION | MB_OK);
+    return;
+  }
+  const int position = Selected(AudioList);
+  const std::string name = ItemText(AudioList, position);
+  const std::string question = name + "を削除します。\nこのまま音声ファイルを削除してよろしいですか？";
+  if (MessageBoxA(mainWindow, question.c_str(), "削除確認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  DeleteFileA(RecordingPathOf(name).c_str());
+  RefreshAudioList(mainWindow);
+  const int next = recitara::SelectionAfterDelete(position, ItemCount(AudioList));
+  SendMessageA(AudioList, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
+  SetFocus(AudioList);
+  AnnounceFromList("削除しました", 100);
+}
+
+void DeleteAllAudioFiles(HWND mainWindow) {
+  if (ItemCount(AudioList) <= 0) return;
+  if (PlaybackState.playing == 1) {
+    MessageBoxA(mainWindow, kDeleteRefused, "削除エラー", MB_ICONINFORMATION | MB_OK);
+    return;
+  }
+  if (MessageBoxA(mainWindow, "録音済みの音声ファイルを全て削除します。\nこのまま削除してよろしいですか？",
+                  "削除確認", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return;
+  }
+  const int count = ItemCount(AudioList);
+  for (int i = 0; i < count; ++i) DeleteFileA(RecordingPathOf(ItemText(AudioList, i)).c_str());
+  SendMessageA(AudioList, LB_RESETCONTENT, 0, 0);
+  SetFocus(AudioList);
+  AnnounceFromList("削除しました", 100);
+}
+
+void TogglePlayback(HWND mainWindow) {
+  if (PlaybackState.playing != 0) {
+    StopPlayback();
+    return;
+  }
+  if (!HasSelectedItem()) return;
+  OpenSelectedRecording();
+  Mci("seek Play to 0");
+  PlayOnWithNotify(mainWindow);
+  PlaybackState.playing = 1;
+}
+
+void PlayFromStart(HWND mainWindow) {
+  if (PlaybackState.playing != 1) return;
+  Mci("stop Play");
+  Mci("seek Play to 0");
+  PlayOnWithNotify(mainWindow);
+}
+
+void SeekPlayback(HWND mainWindow, int stepMs) {
+  if (PlaybackState.playing != 1) return;
+  Mci("stop Play");
+  const std::int64_t position = MciNumber("status Play position");
+  Mci(recitara::MciSeekCommand(recitara::SeekTarget(position, stepMs)));
+  PlayOnWithNotify(mainWindow);
+}
+
+void TogglePause(HWND) {
+  if (PlaybackState.playing != 1) return;
+  if (PlaybackState.paused == 1) {
+    Mci("resume Play");
+    PlaybackState.paused = 0;
+  } else {
+    Mci("pause Play");
+    PlaybackState.paused = 1;
+  }
+}
+
+void SpeakRecordingLength(HWND) {
+  std::string text;
+  if (PlaybackState.playing == 1) {
+    text = recitara::FormatPlayTime(MciNumber("status Play length"));
+  } else {
+    if (!HasSelectedItem()) return;
+    OpenSelectedRecording();
+    text = recitara::FormatPlayTime(MciNumber("status Play length"));
+    Mci("close Play");
+  }
+  AnnounceFromList(text.c_str(), 300);
+}
+
+void SpeakPlaybackPosition(HWND) {
+  if (PlaybackState.playing == 1) {
+    const std::string text = recitara::FormatPlayTime(MciNumber("status Play position"));
+    AnnounceFromList(text.c_str(), 300);
+  } else {
+    AnnounceFromList("未再生です", 300);
+  }
+}
+
+bool OnMciNotify(HWND, WPARAM, LPARAM) {
+  if (PlaybackState.playing != 1) return false;
+  const std::int64_t length = MciNumber("status Play length");
+  const std::int64_t position = MciNumber("status Play position");
+  if (!recitara::PlaybackReachedEnd(length, position)) return false;
+  Mci("stop Play");
+  Mci("close Play");
+  PlaybackState.playing = 0;
+  AnnounceFromList("再生終了", 100);
+  return true;
+}

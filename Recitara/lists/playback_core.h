@@ -1,0 +1,47 @@
+// Decisions of the audio list and its playback that need no window and no device.
+// The texts are Shift_JIS bytes, written out so that they do not depend on how this file
+// is compiled.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace recitara {
+
+// One fill of the audio list takes at most this many names per pattern.
+inline constexpr int kAudioFillLimit = 500;
+
+// Asks next() for names until it has none or kAudioFillLimit were added; add() receives each.
+// Returns 1 when it stopped at the limit, 0 when the names ran out.
+int FillNames(const std::function<bool(std::string&)>& next,
+              const std::function<void(const std::string&)>& add);
+
+// "%d分%d秒": whole minutes (not carried into hours) and the seconds left over.
+std::string FormatPlayTime(std::int64_t milliseconds);
+
+// "%d項目中%d項目目" with the item count and the 1-based position (0 with no selection).
+std::string FormatListPosition(int count, int selected);
+
+// An MCI reply as a number: its leading decimal digits; empty or non-numeric reads as 0.
+std::int64_t ParseMciNumber(const char* reply);
+
+// Where a relative seek goes: neither clamped nor tested, so a step back near the start
+// gives a negative target and a step forward near the end one beyond the length.
+std::int64_t SeekTarget(std::int64_t position, int stepMs);
+
+// The end of playback is recognised only by the position standing at the length.
+bool PlaybackReachedEnd(std::int64_t length, std::int64_t position);
+
+// After deleting the item at position, the item to select in a list of newCount items:
+// the same place, or the new last one when it was the last; -1 when the list is empty.
+int SelectionAfterDelete(int position, int newCount);
+
+// The full path of a recording: its list name in the data folder.
+std::string RecordingPath(const std::string& dataFolder, const std::string& name);
+
+// The command string that opens a recording under the alias "Play".
+std::string MciOpenCommand(const std::string& path);
+// "seek Play to %d" for any target, negative ones included.
+std::string MciSeekCommand(std::int64_t target);
+
+}  // namespace recitara
