@@ -7,49 +7,57 @@
 
 namespace scoped {
 
-template <typename T, T Invalid, typename Closer>
+// Traits give the "none" value as a function: INVALID_HANDLE_VALUE is not a constant
+// expression, so it cannot be a template argument itself.
+template <typename T, typename Traits>
 class Handle {
+  static T Invalid() noexcept { return Traits::invalid(); }
+
 public:
   Handle() noexcept = default;
   explicit Handle(T value) noexcept : value_(value) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : value_(std::exchange(other.value_, Invalid)) {}
+  Handle(Handle&& other) noexcept : value_(std::exchange(other.value_, Invalid())) {}
   Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.value_, Invalid));
+    if (this != &other) reset(std::exchange(other.value_, Invalid()));
     return *this;
   }
   ~Handle() { reset(); }
 
   T get() const noexcept { return value_; }
-  explicit operator bool() const noexcept { return value_ != Invalid; }
+  explicit operator bool() const noexcept { return value_ != Invalid(); }
   T* put() noexcept { reset(); return &value_; }
-  T release() noexcept { return std::exchange(value_, Invalid); }
-  void reset(T value = Invalid) noexcept {
-    if (value_ != Invalid) Closer{}(value_);
+  T release() noexcept { return std::exchange(value_, Invalid()); }
+  void reset() noexcept { reset(Invalid()); }
+  void reset(T value) noexcept {
+    if (value_ != Invalid()) Traits::close(value_);
     value_ = value;
   }
 
 private:
-  T value_ = Invalid;
+  T value_ = Invalid();
 };
 
-struct CloseHandleFn { void operator()(HANDLE h) const noexcept { ::CloseHandle(h); } };
-struct RegCloseKeyFn { void operator()(HKEY k) const noexcept { ::RegCloseKey(k); } };
-struct FreeLibraryFn { void operator()(HMODULE m) const noexcept { ::FreeLibrary(m); } };
-struct DestroyMenuFn { void operator()(HMENU m) const noexcept { ::DestroyMenu(m); } };
-struct DestroyWindowFn { void operator()(HWND w) const noexcept { ::DestroyWindow(w); } };
-struct FindCloseFn { void operator()(HANDLE h) const noexcept { ::FindClose(h); } };
-struct CoTaskMemFreeFn { void operator()(void* p) const noexcept { ::CoTaskMemFree(p); } };
+template <typename T, auto Close>
+struct NullIsNone {
+  static T invalid() noexcept { return nullptr; }
+  static void close(T value) noexcept { Close(value); }
+};
+template <auto Close>
+struct InvalidHandleIsNone {
+  static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void close(HANDLE value) noexcept { Close(value); }
+};
 
 // Two conventions for "no handle" exist among Win32 calls; the alias says which one applies.
-using FileHandle = Handle<HANDLE, INVALID_HANDLE_VALUE, CloseHandleFn>;
-using KernelHandle = Handle<HANDLE, nullptr, CloseHandleFn>;
-using FindHandle = Handle<HANDLE, INVALID_HANDLE_VALUE, FindCloseFn>;
-using RegKey = Handle<HKEY, nullptr, RegCloseKeyFn>;
-using Module = Handle<HMODULE, nullptr, FreeLibraryFn>;
-using Menu = Handle<HMENU, nullptr, DestroyMenuFn>;
-using Window = Handle<HWND, nullptr, DestroyWindowFn>;
+using FileHandle = Handle<HANDLE, InvalidHandleIsNone<::CloseHandle>>;
+using KernelHandle = Handle<HANDLE, NullIsNone<HANDLE, ::CloseHandle>>;
+using FindHandle = Handle<HANDLE, InvalidHandleIsNone<::FindClose>>;
+using RegKey = Handle<HKEY, NullIsNone<HKEY, ::RegCloseKey>>;
+using Module = Handle<HMODULE, NullIsNone<HMODULE, ::FreeLibrary>>;
+using Menu = Handle<HMENU, NullIsNone<HMENU, ::DestroyMenu>>;
+using Window = Handle<HWND, NullIsNone<HWND, ::DestroyWindow>>;
 
 // A COM interface pointer that releases what it holds.
 template <typename I>
