@@ -10,20 +10,20 @@ namespace scoped {
 // Traits give the "none" value as a function: INVALID_HANDLE_VALUE is not a constant
 // expression, so it cannot be a template argument itself.
 template <typename T, typename Traits>
-class Handle {
+class BasicHandle {
   static T Invalid() noexcept { return Traits::invalid(); }
 
 public:
-  Handle() noexcept = default;
-  explicit Handle(T value) noexcept : value_(value) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : value_(std::exchange(other.value_, Invalid())) {}
-  Handle& operator=(Handle&& other) noexcept {
+  BasicHandle() noexcept = default;
+  explicit BasicHandle(T value) noexcept : value_(value) {}
+  BasicHandle(const BasicHandle&) = delete;
+  BasicHandle& operator=(const BasicHandle&) = delete;
+  BasicHandle(BasicHandle&& other) noexcept : value_(std::exchange(other.value_, Invalid())) {}
+  BasicHandle& operator=(BasicHandle&& other) noexcept {
     if (this != &other) reset(std::exchange(other.value_, Invalid()));
     return *this;
   }
-  ~Handle() { reset(); }
+  ~BasicHandle() { reset(); }
 
   T get() const noexcept { return value_; }
   explicit operator bool() const noexcept { return value_ != Invalid(); }
@@ -39,6 +39,23 @@ private:
   T value_ = Invalid();
 };
 
+// For a "none" that is a constant (nullptr) and a closer object.
+template <typename T, T None, typename Closer>
+struct ConstantIsNone {
+  static T invalid() noexcept { return None; }
+  static void close(T value) noexcept { Closer{}(value); }
+};
+template <typename T, T None, typename Closer>
+using Handle = BasicHandle<T, ConstantIsNone<T, None, Closer>>;
+
+struct CloseHandleFn { void operator()(HANDLE h) const noexcept { ::CloseHandle(h); } };
+struct RegCloseKeyFn { void operator()(HKEY k) const noexcept { ::RegCloseKey(k); } };
+struct FreeLibraryFn { void operator()(HMODULE m) const noexcept { ::FreeLibrary(m); } };
+struct DestroyMenuFn { void operator()(HMENU m) const noexcept { ::DestroyMenu(m); } };
+struct DestroyWindowFn { void operator()(HWND w) const noexcept { ::DestroyWindow(w); } };
+struct FindCloseFn { void operator()(HANDLE h) const noexcept { ::FindClose(h); } };
+struct CoTaskMemFreeFn { void operator()(void* p) const noexcept { ::CoTaskMemFree(p); } };
+
 template <typename T, auto Close>
 struct NullIsNone {
   static T invalid() noexcept { return nullptr; }
@@ -51,13 +68,13 @@ struct InvalidHandleIsNone {
 };
 
 // Two conventions for "no handle" exist among Win32 calls; the alias says which one applies.
-using FileHandle = Handle<HANDLE, InvalidHandleIsNone<::CloseHandle>>;
-using KernelHandle = Handle<HANDLE, NullIsNone<HANDLE, ::CloseHandle>>;
-using FindHandle = Handle<HANDLE, InvalidHandleIsNone<::FindClose>>;
-using RegKey = Handle<HKEY, NullIsNone<HKEY, ::RegCloseKey>>;
-using Module = Handle<HMODULE, NullIsNone<HMODULE, ::FreeLibrary>>;
-using Menu = Handle<HMENU, NullIsNone<HMENU, ::DestroyMenu>>;
-using Window = Handle<HWND, NullIsNone<HWND, ::DestroyWindow>>;
+using FileHandle = BasicHandle<HANDLE, InvalidHandleIsNone<::CloseHandle>>;
+using KernelHandle = BasicHandle<HANDLE, NullIsNone<HANDLE, ::CloseHandle>>;
+using FindHandle = BasicHandle<HANDLE, InvalidHandleIsNone<::FindClose>>;
+using RegKey = BasicHandle<HKEY, NullIsNone<HKEY, ::RegCloseKey>>;
+using Module = BasicHandle<HMODULE, NullIsNone<HMODULE, ::FreeLibrary>>;
+using Menu = BasicHandle<HMENU, NullIsNone<HMENU, ::DestroyMenu>>;
+using Window = BasicHandle<HWND, NullIsNone<HWND, ::DestroyWindow>>;
 
 // A COM interface pointer that releases what it holds.
 template <typename I>
