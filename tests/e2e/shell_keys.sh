@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts the real program and presses real keys: Tab around the focus ring and back,
+# F10 runs its command instead of opening the menu bar, Alt still opens it, Alt+F4 ends
+# the program with exit code 0.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+broot=${RECITARA_BUILD_ROOT:-$root/build}
+probe=$broot/win64/tests/tools/recitara_probe.exe
+winerun=$root/scripts/winerun
+: "${DISPLAY:?the scenario needs an X display (scripts/test provides one)}"
+
+fail() { echo "FAIL: $*"; exit 1; }
+probe() { "$winerun" "$probe" "$1" | tr -d '\r'; }
+
+# A first start: the defaults, so voice 2 is off and its four boxes are skipped.
+"$winerun" reg delete 'HKCU\Software\Harrowfen\Recitara' /f >/dev/null 2>&1 || true
+
+stop_program() { "$winerun" taskkill /im Recitara.exe /f >/dev/null 2>&1 || true; }
+stop_program  # a copy left by an earlier run would take this start over
+rc_file=$(mktemp)
+( "$winerun" Recitara.exe; echo $? > "$rc_file" ) &
+runner=$!
+trap '[ -s "$rc_file" ] || stop_program; rm -f "$rc_file"' EXIT
+
+window=""
+for _ in $(seq 120); do
+  window=$(xdotool search --name '^Recitara$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && [ "$(probe focus 2>/dev/null || true)" = 101 ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || fail "the main window never appeared"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.5
+
+press() { xdotool key --clearmodifiers "$1"; sleep 0.3; }
+expect_focus() {
+  local got; got=$(probe focus)
+  [ "$got" = "$1" ] || fail "after $2 the focus is on control $got, expected $1"
+}
+
+expect_focus 101 "start-up"
+# The four voice-2 boxes are visited unless the voice-2 switch stands at index 0 ("無効").
+if [ "$(probe selected 115)" = 0 ]; then
+  forward=(102 103 104 105 106 115 107 113 101)
+  backward=(113 107 115 106 105 104 103 102 101)
+else
+  forward=(102 103 104 105 106 115 116 117 118 119 107 113 101)
+  backward=(113 107 119 118 117 116 115 106 105 104 103 102 101)
+fi
+for id in "${forward[@]}"; do press Tab; expect_focus "$id" "Tab"; done
+for id in "${backward[@]}"; do press shift+Tab; expect_focus "$id" "Shift+Tab"; done
+
+press F10
+[ "$(probe menu)" = 0 ] || fail "F10 opened the menu bar"
+expect_focus 101 "F10"
+
+press alt
+[ "$(probe menu)" = 1 ] || fail "Alt did not open the menu bar"
+press Escape
+press Escape
+sleep 0.5
+
+xdotool windowfocus "$window" 2>/dev/null || true
+press alt+F4
+for _ in $(seq 60); do [ -s "$rc_file" ] && break; sleep 0.5; done
+[ -s "$rc_file" ] || fail "Alt+F4 did not end the program"
+rc=$(cat "$rc_file")
+[ "$rc" = 0 ] || fail "the program ended with exit code $rc"
+echo "ok: focus ring, F10, Alt and Alt+F4 behave"

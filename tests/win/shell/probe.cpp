@@ -1,0 +1,36 @@
+// Looks into a running Recitara from outside, for the end-to-end scenarios:
+//   recitara_probe focus   prints the control id that has the focus (0 if none)
+//   recitara_probe menu    prints 1 while the program is in menu mode, else 0
+//   recitara_probe exists  prints 1 when the main window exists, else 0
+//   recitara_probe selected ID   prints the selected index of the combo box ID (-1: none)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  HWND main = FindWindowA("RCTAWC", "Recitara");
+  if (std::strcmp(argv[1], "exists") == 0) {
+    std::printf("%d\n", main ? 1 : 0);
+    return 0;
+  }
+  if (!main) return 1;
+  if (std::strcmp(argv[1], "selected") == 0 && argc > 2) {
+    HWND combo = GetDlgItem(main, std::atoi(argv[2]));
+    std::printf("%d\n", combo ? static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)) : -2);
+    return 0;
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return 1;
+  if (std::strcmp(argv[1], "focus") == 0) {
+    std::printf("%d\n", info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
+  } else if (std::strcmp(argv[1], "menu") == 0) {
+    std::printf("%d\n", (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) || info.hwndMenuOwner ? 1 : 0);
+  } else {
+    return 2;
+  }
+  return 0;
+}
