@@ -1,4 +1,132 @@
-// Seam: the speaking engines arrive with the settings change; until then nothing is spoken.
 #include "feedback/spoken_feedback.h"
 
-int SpeakFeedback(const char*, int) { return 1; }
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "feedback/spoken_feedback_core.h"
+#include "hfstring.h"
+#include "scoped_win.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/settings_hfspeech.h"
+
+using recitara::FeedbackPath;
+
+namespace {
+
+// The screen readers' client libraries are bound at run time by file name, so a machine
+// without them starts normally and stays silent. Each is kept once found, as a load-time
+// import would be; a library that is missing is looked for again at the next announcement.
+#ifdef _WIN64
+constexpr char kNvdaClientFile[] = "nvdaControllerClient64.dll";
+#else
+constexpr char kNvdaClientFile[] = "nvdaControllerClient32.dll";
+#endif
+constexpr char kPcTalkerFile[] = "PCTKUSR.dll";
+constexpr WORD kPcTalkerStatusOrdinal = 8;
+constexpr WORD kPcTalkerSpeakOrdinal = 69;
+
+using PcTalkerStatusFn = BOOL(WINAPI*)();
+using PcTalkerSpeakFn = BOOL(WINAPI*)(const char* text, int, int, int);
+using NvdaSpeakFn = unsigned long(WINAPI*)(const wchar_t* text);
+
+HMODULE ClientLibrary(scoped::Module& kept, const char* file) {
+  if (!kept) kept.reset(LoadLibraryA(file));
+  return kept.get();
+}
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+  if (!module) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+template <typename Fn>
+Fn ExportByOrdinal(HMODULE module, WORD ordinal) {
+  return Export<Fn>(module, MAKEINTRESOURCEA(ordinal));
+}
+
+// The UTF-16 form of a Shift_JIS text, in a zeroed buffer sized from the text.
+std::vector<wchar_t> WideText(const char* text) {
+  std::vector<wchar_t> wide(recitara::WideBufferUnits(std::strlen(text)), L'\0');
+  ConvertToUnicode(text, wide.data());
+  return wide;
+}
+
+void Pause(int milliseconds) { Sleep(recitara::PauseMilliseconds(milliseconds)); }
+
+// HFSpeech lives for this one announcement: loaded, opened and configured, then closed and
+// freed again, the pause falling between speaking and closing.
+bool SpeakWithSapi(const char* text, int milliseconds) {
+  SpeechLibrary library;
+  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
+  const auto set = library.Find<SetSapiFn>("SetSAPI");
+  const auto play = library.Find<PlaySapiFn>("PlaySAPI");
+  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  if (!open || !set || !play || !close) return false;
+  const recitara::SapiVoiceSettings voice = recitara::SapiSettingsFor(
+      FeedbackSettings.voice, FeedbackSettings.volume, FeedbackSettings.rate, FeedbackSettings.pitch);
+  open();
+  set(MainWindow, voice.voice, voice.volume, voice.rate, voice.pitch);
+  const std::vector<wchar_t> wide = WideText(text);
+  play(wide.data(), 0, 1, 0);
+  Pause(milliseconds);
+  close();
+  return true;
+}
+
+// The Shift_JIS bytes go to PC-Talker unchanged, and only while it says it will take them.
+bool SpeakWithPcTalker(const char* text) {
+  static scoped::Module kept;
+  HMODULE module = ClientLibrary(kept, kPcTalkerFile);
+  const auto status = ExportByOrdinal<PcTalkerStatusFn>(module, kPcTalkerStatusOrdinal);
+  const auto speak = ExportByOrdinal<PcTalkerSpeakFn>(module, kPcTalkerSpeakOrdinal);
+  if (!status || !speak || !status()) return false;
+  speak(text, 5, 1, 0);
+  return true;
+}
+
+// NVDA's answer is not examined: the text is handed over whether or not NVDA runs.
+bool SpeakWithNvda(const char* text) {
+  static scoped::Module kept;
+  const auto speak = Export<NvdaSpeakFn>(ClientLibrary(kept, kNvdaClientFile), "nvdaController_speakText");
+  if (!speak) return false;
+  const std::vector<wchar_t> wide = WideText(text);
+  speak(wide.data());
+  return true;
+}
+
+}  // namespace
+
+std::string FormatAnnouncement(const Announcement& announcement, int first, int second) {
+  const std::string format = announcement.text;
+  const int values[] = {first, second};
+  std::string text;
+  size_t next = 0;
+  size_t from = 0;
+  // '%' is never the trail byte of a Shift_JIS character, so a byte search is safe.
+  for (size_t at = format.find("%d"); at != std::string::npos && next < 2; at = format.find("%d", from)) {
+    text.append(format, from, at - from);
+    text += std::to_string(values[next++]);
+    from = at + 2;
+  }
+  text.append(format, from, std::string::npos);
+  return text;
+}
+
+int SpeakFeedback(const char* text, int milliseconds) {
+  if (!text) return 1;
+  switch (const FeedbackPath path = recitara::FeedbackPathFor(FeedbackSettings.engine)) {
+    case FeedbackPath::Sapi: SpeakWithSapi(text, milliseconds); break;
+    case FeedbackPath::PcTalker:
+      if (recitara::PausesAfter(path, SpeakWithPcTalker(text))) Pause(milliseconds);
+      break;
+    case FeedbackPath::Nvda:
+      if (recitara::PausesAfter(path, SpeakWithNvda(text))) Pause(milliseconds);
+      break;
+    case FeedbackPath::Silent: break;
+  }
+  return 1;
+}

@@ -8,28 +8,12 @@
 
 #include "lists/list_hooks.h"
 #include "lists/playback_core.h"
+#include "scoped_win.h"
 #include "shell/main_window.h"
 
 PlaybackStateRecord PlaybackState{0, 0};
 
 namespace {
-
-// Ends a file search. The shared holder for search handles cannot be instantiated with this
-// compiler (INVALID_HANDLE_VALUE is not a constant expression), so this file keeps its own.
-class FileSearch {
-public:
-  FileSearch(const char* pattern, WIN32_FIND_DATAA* found) : handle_(FindFirstFileA(pattern, found)) {}
-  FileSearch(const FileSearch&) = delete;
-  FileSearch& operator=(const FileSearch&) = delete;
-  ~FileSearch() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAA* found) const { return FindNextFileA(handle_, found) != 0; }
-
-private:
-  HANDLE handle_;
-};
 
 constexpr char kDeleteRefused[] =
     "再生中は音声ファイルを削除することができません。\n再生を停止してから削除を実行してください。";
@@ -90,12 +74,12 @@ void StopPlayback() {
 
 int FillAudioListWith(HWND audioList, const char* pattern) {
   WIN32_FIND_DATAA found{};
-  FileSearch search(pattern, &found);
+  scoped::FindHandle search(FindFirstFileA(pattern, &found));
   if (!search) return 0;
   bool first = true;
   return recitara::FillNames(
       [&](std::string& name) {
-        if (!first && !search.Next(&found)) return false;
+        if (!first && !FindNextFileA(search.get(), &found)) return false;
         first = false;
         name = found.cFileName;
         return true;

@@ -1,23 +1,289 @@
-// Seam: the settings store arrives with its own change; until then nothing is read or kept.
 #include "shell/settings.h"
+
+#include <unknwn.h>
+
+#include "feedback/update_check.h"
+#include "resources/resource.h"
+#include "scoped_win.h"
+#include "shell/settings_core.h"
+#include "shell/settings_hfspeech.h"
+
+using recitara::Setting;
+using recitara::SettingsValues;
 
 FeedbackSettingsRecord FeedbackSettings{0, 0, 10, 10, 10};
 int ShowFullPath = 1;
 int RemoveRecordedEntries = 0;
 
-int WriteDefaultSettings() { return 1; }
-int LoadSettings(HWND) { return 1; }
-void SaveSettings(HWND) {}
+namespace {
 
-INT_PTR CALLBACK OptionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 2);
-    return TRUE;
-  }
-  return FALSE;
+constexpr char kSettingsKeyPath[] = "Software\\Harrowfen\\Recitara";
+
+const char* const kCharCodeRows[] = {"自動選択", "Shift_JIS", "EUC", "UTF8", "Unicode"};
+const char* const kQualityRows[] = {
+    "11.025kHz 16ビット モノラル", "11.025kHz 16ビット ステレオ", "16kHz 16ビット モノラル",
+    "16kHz 16ビット ステレオ",     "22.05kHz 16ビット モノラル",  "22.05kHz 16ビット ステレオ",
+    "44.1kHz 16ビット モノラル",   "44.1kHz 16ビット ステレオ",   "48kHz 16ビット モノラル",
+    "48kHz 16ビット ステレオ",     "MP3形式 192KBPS",
+};
+static_assert(sizeof kQualityRows / sizeof kQualityRows[0] == recitara::kQualityRowCount);
+const char* const kVoice2UseRows[] = {"無効", "有効"};
+const char* const kEngineRows[] = {"音声なし", "SAPI5", "PCTalker", "NVDA"};
+
+template <size_t N>
+void AddRows(HWND combo, const char* const (&rows)[N]) {
+  for (const char* row : rows) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
 }
 
-INT_PTR CALLBACK SpeechDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return OptionDialogProc(dialog, message, wParam, lParam);
+void AddPercentRows(HWND combo) {
+  for (int i = 0; i < recitara::kPercentRowCount; ++i) {
+    const std::string row = recitara::PercentRowText(i);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  }
+}
+
+// A negative index clears the selection, like any index past the rows.
+void SelectRow(HWND combo, int index) { SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+int SelectedRow(HWND combo) { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); }
+
+// Created when missing, opened with full access otherwise; the key is held for one access.
+scoped::RegKey OpenSettingsKey(DWORD* disposition = nullptr) {
+  scoped::RegKey key;
+  DWORD ignored = 0;
+  RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                  KEY_ALL_ACCESS, nullptr, key.put(), disposition ? disposition : &ignored);
+  return key;
+}
+
+std::int32_t ReadSetting(const scoped::RegKey& key, Setting setting) {
+  recitara::StoredValue stored;
+  if (key) {
+    DWORD type = 0;
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    const LONG result = RegQueryValueExA(key.get(), recitara::SpecOf(setting).name, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&data), &size);
+    stored.found = result == ERROR_SUCCESS;
+    stored.type = type;
+    stored.size = size;
+    stored.value = static_cast<std::int32_t>(data);
+  }
+  return recitara::ValueOrDefault(setting, stored);
+}
+
+void WriteSetting(const scoped::RegKey& key, Setting setting, std::int32_t value) {
+  if (!key) return;
+  const DWORD data = static_cast<DWORD>(value);
+  RegSetValueExA(key.get(), recitara::SpecOf(setting).name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                 sizeof data);
+}
+
+SettingsValues ReadAllSettings() {
+  SettingsValues values = recitara::DefaultSettingsValues();
+  scoped::RegKey key = OpenSettingsKey();
+  for (const recitara::SettingSpec& spec : recitara::SettingsTable()) {
+    recitara::Set(values, spec.setting, ReadSetting(key, spec.setting));
+  }
+  return values;
+}
+
+HWND Control(HWND window, int id) { return GetDlgItem(window, id); }
+
+void EnableVoice2Boxes(HWND mainWindow, BOOL enable) {
+  for (int id : {IDC_VOICE2_NAME_COMBO, IDC_VOICE2_VOLUME_COMBO, IDC_VOICE2_RATE_COMBO, IDC_VOICE2_PITCH_COMBO}) {
+    EnableWindow(Control(mainWindow, id), enable);
+  }
+}
+
+void EnableSapiBoxes(HWND dialog, BOOL enable) {
+  for (int id : {IDC_SPEECH_VOICE, IDC_SPEECH_VOLUME, IDC_SPEECH_RATE, IDC_SPEECH_PITCH}) {
+    EnableWindow(Control(dialog, id), enable);
+  }
+}
+
+struct ComboSetting {
+  int id;
+  Setting setting;
+};
+
+// The main window's boxes in the order in which they are written at exit: "Opetion11" to
+// "Opetion16", then "Opetion26" to "Opetion30". At start-up the quality box is selected last,
+// because it alone is clamped.
+const ComboSetting kMainCombos[] = {
+    {IDC_CHAR_CODE_COMBO, Setting::CharCode},       {IDC_VOICE1_NAME_COMBO, Setting::Voice1Name},
+    {IDC_VOICE1_VOLUME_COMBO, Setting::Voice1Volume}, {IDC_VOICE1_RATE_COMBO, Setting::Voice1Rate},
+    {IDC_VOICE1_PITCH_COMBO, Setting::Voice1Pitch},   {IDC_QUALITY_COMBO, Setting::Quality},
+    {IDC_VOICE2_USE_COMBO, Setting::Voice2Use},       {IDC_VOICE2_NAME_COMBO, Setting::Voice2Name},
+    {IDC_VOICE2_VOLUME_COMBO, Setting::Voice2Volume}, {IDC_VOICE2_RATE_COMBO, Setting::Voice2Rate},
+    {IDC_VOICE2_PITCH_COMBO, Setting::Voice2Pitch},
+};
+constexpr size_t kMainComboCount = sizeof kMainCombos / sizeof kMainCombos[0];
+
+const Setting kFeedbackValues[] = {Setting::FeedbackEngine, Setting::FeedbackVoice, Setting::FeedbackVolume,
+                                   Setting::FeedbackRate, Setting::FeedbackPitch};
+const int kSpeechBoxes[] = {IDC_SPEECH_ENGINE, IDC_SPEECH_VOICE, IDC_SPEECH_VOLUME, IDC_SPEECH_RATE,
+                            IDC_SPEECH_PITCH};
+
+int* FeedbackField(int i) {
+  int* fields[] = {&FeedbackSettings.engine, &FeedbackSettings.voice, &FeedbackSettings.volume,
+                   &FeedbackSettings.rate, &FeedbackSettings.pitch};
+  return fields[i];
+}
+
+INT_PTR OptionDialogInit(HWND dialog) {
+  int updateCheck = 0;
+  int removeRecorded = 0;
+  {
+    scoped::RegKey key = OpenSettingsKey();
+    updateCheck = ReadSetting(key, Setting::UpdateCheck);
+    removeRecorded = ReadSetting(key, Setting::RemoveRecorded);
+  }
+  CheckDlgButton(dialog, IDC_OPTION_UPDATE_CHECK, updateCheck == 1 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPTION_REMOVE_RECORDED, removeRecorded == 1 ? BST_CHECKED : BST_UNCHECKED);
+  return TRUE;
+}
+
+void FlipCheckBox(HWND dialog, int id) {
+  CheckDlgButton(dialog, id, IsDlgButtonChecked(dialog, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void OptionDialogOk(HWND dialog) {
+  const int updateCheck = IsDlgButtonChecked(dialog, IDC_OPTION_UPDATE_CHECK) == BST_CHECKED ? 1 : 0;
+  const int removeRecorded = IsDlgButtonChecked(dialog, IDC_OPTION_REMOVE_RECORDED) == BST_CHECKED ? 1 : 0;
+  {
+    scoped::RegKey key = OpenSettingsKey();
+    WriteSetting(key, Setting::UpdateCheck, updateCheck);
+    WriteSetting(key, Setting::RemoveRecorded, removeRecorded);
+  }
+  RemoveRecordedEntries = removeRecorded;
+  EndDialog(dialog, 1);
+}
+
+INT_PTR SpeechDialogInit(HWND dialog) {
+  AddRows(Control(dialog, IDC_SPEECH_ENGINE), kEngineRows);
+  {
+    SpeechLibrary library;
+    FillVoiceCombo(library, Control(dialog, IDC_SPEECH_VOICE));
+  }
+  for (int id : {IDC_SPEECH_VOLUME, IDC_SPEECH_RATE, IDC_SPEECH_PITCH}) AddPercentRows(Control(dialog, id));
+  for (int i = 0; i < 5; ++i) SelectRow(Control(dialog, kSpeechBoxes[i]), *FeedbackField(i));
+  if (FeedbackSettings.engine != kEngineSapi) EnableSapiBoxes(dialog, FALSE);
+  return TRUE;
+}
+
+void SpeechDialogOk(HWND dialog) {
+  int chosen[5];
+  for (int i = 0; i < 5; ++i) chosen[i] = SelectedRow(Control(dialog, kSpeechBoxes[i]));
+  {
+    scoped::RegKey key = OpenSettingsKey();
+    for (int i = 0; i < 5; ++i) WriteSetting(key, kFeedbackValues[i], chosen[i]);
+  }
+  for (int i = 0; i < 5; ++i) *FeedbackField(i) = chosen[i];
+  EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+void FillVoiceCombo(const SpeechLibrary& library, HWND combo) {
+  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
+  const auto getVoices = library.Find<GetVoiceSapiFn>("GetVoiceSAPI");
+  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  if (!open || !getVoices || !close) return;
+  const LRESULT before = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  open();
+  getVoices(combo);
+  const LRESULT after = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = before < 0 ? 0 : before; i < after; ++i) {
+    const LRESULT data = SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    if (data == 0 || data == CB_ERR) continue;
+    reinterpret_cast<IUnknown*>(data)->Release();
+    SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), 0);
+  }
+  close();
+}
+
+int WriteDefaultSettings() {
+  DWORD disposition = 0;
+  scoped::RegKey key = OpenSettingsKey(&disposition);
+  if (key && disposition != REG_OPENED_EXISTING_KEY) {
+    for (const recitara::SettingSpec& spec : recitara::SettingsTable()) {
+      WriteSetting(key, spec.setting, spec.defaultValue);
+    }
+  }
+  return 1;
+}
+
+int LoadSettings(HWND mainWindow) {
+  SpeechLibrary library;
+  AddRows(Control(mainWindow, IDC_CHAR_CODE_COMBO), kCharCodeRows);
+  FillVoiceCombo(library, Control(mainWindow, IDC_VOICE1_NAME_COMBO));
+  for (int id : {IDC_VOICE1_VOLUME_COMBO, IDC_VOICE1_RATE_COMBO, IDC_VOICE1_PITCH_COMBO}) {
+    AddPercentRows(Control(mainWindow, id));
+  }
+  AddRows(Control(mainWindow, IDC_QUALITY_COMBO), kQualityRows);
+  AddRows(Control(mainWindow, IDC_VOICE2_USE_COMBO), kVoice2UseRows);
+  FillVoiceCombo(library, Control(mainWindow, IDC_VOICE2_NAME_COMBO));
+  for (int id : {IDC_VOICE2_VOLUME_COMBO, IDC_VOICE2_RATE_COMBO, IDC_VOICE2_PITCH_COMBO}) {
+    AddPercentRows(Control(mainWindow, id));
+  }
+
+  const SettingsValues values = ReadAllSettings();
+  const auto get = [&values](Setting s) { return recitara::Get(values, s); };
+
+  if (get(Setting::UpdateCheck) == 1) CheckForUpdate(mainWindow, kUpdateCheckAtStartup);
+
+  RemoveRecordedEntries = recitara::FlagFromStored(get(Setting::RemoveRecorded));
+  ShowFullPath = recitara::FlagFromStored(get(Setting::ShowFullPath));
+
+  for (const ComboSetting& c : kMainCombos) {
+    if (c.setting != Setting::Quality) SelectRow(Control(mainWindow, c.id), get(c.setting));
+  }
+  SelectRow(Control(mainWindow, IDC_QUALITY_COMBO), recitara::QualityIndexFromStored(get(Setting::Quality)));
+
+  if (SelectedRow(Control(mainWindow, IDC_VOICE2_USE_COMBO)) == 0) EnableVoice2Boxes(mainWindow, FALSE);
+
+  for (int i = 0; i < 5; ++i) *FeedbackField(i) = get(kFeedbackValues[i]);
+  return 1;
+}
+
+void SaveSettings(HWND mainWindow) {
+  const int showFullPath = ShowFullPath == 1 ? 1 : 0;
+  int selected[kMainComboCount];
+  for (size_t i = 0; i < kMainComboCount; ++i) selected[i] = SelectedRow(Control(mainWindow, kMainCombos[i].id));
+  scoped::RegKey key = OpenSettingsKey();
+  WriteSetting(key, Setting::ShowFullPath, showFullPath);
+  for (size_t i = 0; i < kMainComboCount; ++i) WriteSetting(key, kMainCombos[i].setting, selected[i]);
+}
+
+INT_PTR CALLBACK OptionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: return OptionDialogInit(dialog);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_OPTION_UPDATE_CHECK:
+        case IDC_OPTION_REMOVE_RECORDED: FlipCheckBox(dialog, LOWORD(wParam)); return TRUE;
+        case IDOK: OptionDialogOk(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+        default: return FALSE;
+      }
+    default: return FALSE;
+  }
+}
+
+INT_PTR CALLBACK SpeechDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: return SpeechDialogInit(dialog);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_SPEECH_ENGINE:
+          if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
+          EnableSapiBoxes(dialog, SelectedRow(Control(dialog, IDC_SPEECH_ENGINE)) == kEngineSapi);
+          return TRUE;
+        case IDOK: SpeechDialogOk(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+        default: return FALSE;
+      }
+    default: return FALSE;
+  }
 }

@@ -1,0 +1,54 @@
+#include "shell/settings_core.h"
+
+namespace recitara {
+
+namespace {
+
+const std::array<SettingSpec, kSettingCount> kTable{{
+    {Setting::UpdateCheck, "Opetion1", 1},
+    {Setting::RemoveRecorded, "Opetion2", 0},
+    {Setting::ShowFullPath, "Opetion3", 1},
+    {Setting::CharCode, "Opetion11", 0},
+    {Setting::Voice1Name, "Opetion12", 0},
+    {Setting::Voice1Volume, "Opetion13", 10},
+    {Setting::Voice1Rate, "Opetion14", 10},
+    {Setting::Voice1Pitch, "Opetion15", 10},
+    {Setting::Quality, "Opetion16", 9},
+    {Setting::Reserved17, "Opetion17", 0},
+    {Setting::Reserved18, "Opetion18", 0},
+    {Setting::FeedbackEngine, "Opetion21", 0},
+    {Setting::FeedbackVoice, "Opetion22", 0},
+    {Setting::FeedbackVolume, "Opetion23", 10},
+    {Setting::FeedbackRate, "Opetion24", 10},
+    {Setting::FeedbackPitch, "Opetion25", 10},
+    {Setting::Voice2Use, "Opetion26", 0},
+    {Setting::Voice2Name, "Opetion27", 0},
+    {Setting::Voice2Volume, "Opetion28", 10},
+    {Setting::Voice2Rate, "Opetion29", 10},
+    {Setting::Voice2Pitch, "Opetion30", 10},
+}};
+
+}  // namespace
+
+const std::array<SettingSpec, kSettingCount>& SettingsTable() { return kTable; }
+
+const SettingSpec& SpecOf(Setting setting) { return kTable[static_cast<int>(setting)]; }
+
+std::int32_t ValueOrDefault(Setting setting, const StoredValue& stored) {
+  if (stored.found && stored.type == kRegDwordType && stored.size == 4) return stored.value;
+  return SpecOf(setting).defaultValue;
+}
+
+SettingsValues DefaultSettingsValues() {
+  SettingsValues values{};
+  for (const SettingSpec& spec : kTable) Set(values, spec.setting, spec.defaultValue);
+  return values;
+}
+
+int QualityIndexFromStored(std::int32_t value) {
+  return static_cast<std::uint32_t>(value) > 10u ? kQualityFallback : value;
+}
+
+std::string PercentRowText(int row) { return std::to_string(row * 5) + "%"; }
+
+}  // namespace recitara

@@ -1,0 +1,35 @@
+// HFSpeech.dll as the settings and the spoken feedback use it: loaded by name for one
+// operation, its exports looked up by name, freed when the operation ends, so the library
+// starts afresh with every use.
+#pragma once
+#include <windows.h>
+
+#include "scoped_win.h"
+
+// The exports' shapes: cdecl, int results, UTF-16 texts.
+using OpenSapiFn = int(__cdecl*)();
+using CloseSapiFn = int(__cdecl*)();
+using GetVoiceSapiFn = int(__cdecl*)(HWND list);
+using SetSapiFn = int(__cdecl*)(HWND owner, int voice, int volume, int rate, int pitch);
+using PlaySapiFn = int(__cdecl*)(const wchar_t* text, int fileFlag, int waitFlag, int xmlFlag);
+
+class SpeechLibrary {
+public:
+  SpeechLibrary() : module_(LoadLibraryA("HFSpeech.dll")) {}
+
+  // nullptr when the library or the export is missing.
+  template <typename Fn>
+  Fn Find(const char* name) const {
+    if (!module_) return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
+  }
+
+private:
+  scoped::Module module_;
+};
+
+// OpenSAPI, GetVoiceSAPI, CloseSAPI as one group for one combo box. The voice tokens that
+// the library leaves as item data are released before COM ends on this thread: nothing of
+// the program reads them, and after CloseSAPI they could no longer be released safely.
+// Does nothing when an export is missing, so the box stays empty.
+void FillVoiceCombo(const SpeechLibrary& library, HWND combo);

@@ -1,0 +1,12 @@
+// NVDA's controller client as the program calls it: nvdaController_speakText with a UTF-16
+// text. Logs each call and answers success; speaks nothing.
+#include <windows.h>
+
+#include <string>
+
+#include "screenreader_log.h"
+
+extern "C" unsigned long WINAPI nvdaController_speakText(const wchar_t* text) {
+  screenreader::AppendCall("nvdaControllerClient", "nvdaController_speakText", "", text ? text : L"");
+  return 0;
+}
