@@ -18,7 +18,8 @@ void Pump();
 // Pumps messages until done() holds or the time is up; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
-// Announcements of the lists since the last ClearAnnouncements, in order.
+// What the screen reader was given to speak since the last ClearAnnouncements, in order
+// (Shift_JIS). The feedback engine is NVDA, whose stand-in logs every call.
 void ClearAnnouncements();
 std::vector<std::string> Announcements();
 
