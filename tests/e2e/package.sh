@@ -26,14 +26,14 @@ Recitara/licenses/README.txt
 Recitara/licenses/gcc-runtime.txt
 Recitara/licenses/mingw-w64-runtime.txt
 Recitara/manual.txt"
-actual=$(unzip -Z1 "$work/Recitara.zip" | LC_ALL=C sort)
+actual=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$work/Recitara.zip")
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: the zip holds other files than expected"
   diff <(echo "$expected") <(echo "$actual") || true
   exit 1
 fi
 
-unzip -q "$work/Recitara.zip" -d "$work/unpacked"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/Recitara.zip" "$work/unpacked"
 for f in Recitara.exe HFSpeech.dll HFFile.dll HFString.dll HFAudio/HFAudio.exe manual.txt command.txt; do
   cmp -s "$dist/$f" "$work/unpacked/Recitara/$f" || { echo "FAIL: $f differs from $dist/$f"; exit 1; }
 done
