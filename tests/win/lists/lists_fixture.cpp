@@ -16,6 +16,7 @@ namespace liststest {
 namespace {
 
 std::vector<std::string> MciCommandLog;
+std::vector<std::string> MciReplyLog;
 
 std::string AnnouncementLogPath() { return TempRoot() + "\\announcements.log"; }
 
@@ -58,7 +59,9 @@ std::string Unescaped(const std::string& text) {
 
 MCIERROR RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow) {
   MciCommandLog.emplace_back(command);
-  return mciSendStringA(command, reply, replySize, notifyWindow);
+  const MCIERROR result = mciSendStringA(command, reply, replySize, notifyWindow);
+  if (reply && replySize > 0) MciReplyLog.emplace_back(result == 0 ? reply : "");
+  return result;
 }
 
 std::string WindowText(HWND w) {
@@ -150,6 +153,11 @@ void EnsureMainWindow() {
 
 void Command(int id) { SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(id, 1), 0); }
 
+void FocusByKeyboard(HWND control) {
+  SetFocus(control);
+  LastFocus = GetFocus();
+}
+
 void Pump() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -181,8 +189,12 @@ std::vector<std::string> Announcements() {
   }
   return texts;
 }
-void ClearMciLog() { MciCommandLog.clear(); }
+void ClearMciLog() {
+  MciCommandLog.clear();
+  MciReplyLog.clear();
+}
 std::vector<std::string> MciLog() { return MciCommandLog; }
+std::vector<std::string> MciReplies() { return MciReplyLog; }
 
 std::vector<SeenDialog> RunAnswering(const std::function<void()>& command, const std::vector<DialogStep>& steps) {
   std::vector<SeenDialog> seen;
