@@ -1,4 +1,50 @@
-// Seam: the help commands arrive with their own change.
 #include "feedback/help_commands.h"
 
-void HelpCommand(HWND, int) {}
+#include <shellapi.h>
+
+#include <string>
+
+#include "feedback/help_config.h"
+#include "feedback/help_core.h"
+#include "feedback/update_check.h"
+#include "shell/main_window.h"
+
+ShellOpenFunction HelpShellOpen = ShellOpenWithDefaultVerb;
+
+void ShellOpenWithDefaultVerb(HWND owner, const char* target) {
+  // The shell reports a missing file or browser itself; there is nothing to add here.
+  ShellExecuteA(owner, nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+namespace {
+
+// The help files lie beside the program. The bare name is opened from there, and the data
+// folder is made current again at once because the audio list searches relative to it.
+void OpenHelpFile(const char* fileName) {
+  SetCurrentDirectoryA(ProgramFolder.c_str());
+  HelpShellOpen(nullptr, fileName);
+  SetCurrentDirectoryA(DataFolder.c_str());
+}
+
+void ShowVersionBox(HWND mainWindow) {
+  std::string text = "Recitara " + recitara::VersionLabel(recitara::kProgramVersion) + "\n" +
+                     std::to_string(RECITARA_RELEASE_YEAR) + "年" +
+                     std::to_string(RECITARA_RELEASE_MONTH) + "月" +
+                     std::to_string(RECITARA_RELEASE_DAY) + "日公開";
+  MessageBoxA(mainWindow, text.c_str(), "バージョン情報", MB_ICONINFORMATION | MB_OK);
+}
+
+}  // namespace
+
+void HelpCommand(HWND mainWindow, int commandId) {
+  const recitara::HelpCommandSpec spec = recitara::HelpCommandFor(commandId);
+  switch (spec.action) {
+    case recitara::HelpAction::OpenHelpFile: OpenHelpFile(spec.target); break;
+    case recitara::HelpAction::OpenPage:
+      HelpShellOpen(nullptr, MakerSiteAddress(spec.target).c_str());
+      break;
+    case recitara::HelpAction::CheckForUpdate: CheckForUpdate(mainWindow, kUpdateCheckManual); break;
+    case recitara::HelpAction::ShowVersion: ShowVersionBox(mainWindow); break;
+    case recitara::HelpAction::None: break;
+  }
+}

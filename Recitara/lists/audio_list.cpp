@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_hooks.h"
+#include "feedback/spoken_feedback.h"
+#include "lists/mci_sender.h"
 #include "lists/playback_core.h"
 #include "scoped_win.h"
 #include "shell/main_window.h"
@@ -107,7 +108,7 @@ void OpenDataFolder(HWND mainWindow) {
 void RefreshAudioListCommand(HWND mainWindow) {
   RefreshAudioList(mainWindow);
   SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
-  AnnounceFromList("リスト更新", 300);
+  SpeakFeedback(kAnnounceListRefreshed);
 }
 
 void DeleteSelectedAudioFile(HWND mainWindow) {
@@ -125,7 +126,7 @@ void DeleteSelectedAudioFile(HWND mainWindow) {
   const int next = recitara::SelectionAfterDelete(position, ItemCount(AudioList));
   SendMessageA(AudioList, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
   SetFocus(AudioList);
-  AnnounceFromList("削除しました", 100);
+  SpeakFeedback(kAnnounceDeleted);
 }
 
 void DeleteAllAudioFiles(HWND mainWindow) {
@@ -142,7 +143,7 @@ void DeleteAllAudioFiles(HWND mainWindow) {
   for (int i = 0; i < count; ++i) DeleteFileA(RecordingPathOf(ItemText(AudioList, i)).c_str());
   SendMessageA(AudioList, LB_RESETCONTENT, 0, 0);
   SetFocus(AudioList);
-  AnnounceFromList("削除しました", 100);
+  SpeakFeedback(kAnnounceDeleted);
 }
 
 void TogglePlayback(HWND mainWindow) {
@@ -183,25 +184,30 @@ void TogglePause(HWND) {
   }
 }
 
+std::string FormatPlayTime(std::int64_t milliseconds) {
+  const recitara::PlayTime t = recitara::SplitPlayTime(milliseconds);
+  return FormatAnnouncement(kAnnounceRecordingLength, t.minutes, t.seconds);
+}
+
 void SpeakRecordingLength(HWND) {
   std::string text;
   if (PlaybackState.playing == 1) {
-    text = recitara::FormatPlayTime(MciNumber("status Play length"));
+    text = FormatPlayTime(MciNumber("status Play length"));
   } else {
     if (!HasSelectedItem()) return;
     OpenSelectedRecording();
-    text = recitara::FormatPlayTime(MciNumber("status Play length"));
+    text = FormatPlayTime(MciNumber("status Play length"));
     Mci("close Play");
   }
-  AnnounceFromList(text.c_str(), 300);
+  SpeakFeedback(text.c_str(), kAnnounceRecordingLength.pauseMs);
 }
 
 void SpeakPlaybackPosition(HWND) {
   if (PlaybackState.playing == 1) {
-    const std::string text = recitara::FormatPlayTime(MciNumber("status Play position"));
-    AnnounceFromList(text.c_str(), 300);
+    const recitara::PlayTime t = recitara::SplitPlayTime(MciNumber("status Play position"));
+    SpeakFeedback(kAnnouncePlaybackPosition, t.minutes, t.seconds);
   } else {
-    AnnounceFromList("未再生です", 300);
+    SpeakFeedback(kAnnounceNotPlaying);
   }
 }
 
@@ -213,6 +219,6 @@ bool OnMciNotify(HWND, WPARAM, LPARAM) {
   Mci("stop Play");
   Mci("close Play");
   PlaybackState.playing = 0;
-  AnnounceFromList("再生終了", 100);
+  SpeakFeedback(kAnnouncePlaybackEnded);
   return true;
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 struct PlaybackStateRecord {
   int playing;  // 1 while the device "Play" is open for playback
   int paused;   // toggled by 529 alone; says which of pause and resume the next 529 sends
@@ -27,5 +30,7 @@ void SeekPlayback(HWND mainWindow, int stepMs); // 523 to 528
 void TogglePause(HWND mainWindow);              // 529
 void SpeakRecordingLength(HWND mainWindow);     // 531
 void SpeakPlaybackPosition(HWND mainWindow);    // 532
+// "%d分%d秒" for a length or position in milliseconds: minutes are not carried into hours.
+std::string FormatPlayTime(std::int64_t milliseconds);
 // MM_MCINOTIFY; true when the message was handled (end of playback).
 bool OnMciNotify(HWND mainWindow, WPARAM wParam, LPARAM lParam);

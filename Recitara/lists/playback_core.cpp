@@ -1,17 +1,8 @@
 #include "lists/playback_core.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace recitara {
-
-namespace {
-// Shift_JIS for 分, 秒, 項目中 and 項目目.
-constexpr char kMinutes[] = "\x95\xaa";
-constexpr char kSeconds[] = "\x95\x62";
-constexpr char kItemsOf[] = "\x8d\x80\x96\xda\x92\x86";
-constexpr char kItemNumber[] = "\x8d\x80\x96\xda\x96\xda";
-}  // namespace
 
 int FillNames(const std::function<bool(std::string&)>& next,
               const std::function<void(const std::string&)>& add) {
@@ -24,14 +15,12 @@ int FillNames(const std::function<bool(std::string&)>& next,
   return 0;
 }
 
-std::string FormatPlayTime(std::int64_t milliseconds) {
+PlayTime SplitPlayTime(std::int64_t milliseconds) {
   const std::int64_t seconds = milliseconds / 1000;
   const std::int64_t minutes = seconds / 60;
-  return std::to_string(minutes) + kMinutes + std::to_string(seconds - 60 * minutes) + kSeconds;
-}
-
-std::string FormatListPosition(int count, int selected) {
-  return std::to_string(count) + kItemsOf + std::to_string(selected) + kItemNumber;
+  const int left = static_cast<int>(seconds - 60 * minutes);
+  if (minutes > std::numeric_limits<int>::max()) return {std::numeric_limits<int>::max(), left};
+  return {static_cast<int>(minutes), left};
 }
 
 std::int64_t ParseMciNumber(const char* reply) {

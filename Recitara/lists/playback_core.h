@@ -1,6 +1,4 @@
 // Decisions of the audio list and its playback that need no window and no device.
-// The texts are Shift_JIS bytes, written out so that they do not depend on how this file
-// is compiled.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,11 +14,13 @@ inline constexpr int kAudioFillLimit = 500;
 int FillNames(const std::function<bool(std::string&)>& next,
               const std::function<void(const std::string&)>& add);
 
-// "%d分%d秒": whole minutes (not carried into hours) and the seconds left over.
-std::string FormatPlayTime(std::int64_t milliseconds);
-
-// "%d項目中%d項目目" with the item count and the 1-based position (0 with no selection).
-std::string FormatListPosition(int count, int selected);
+// A length or position as it is spoken: whole minutes, not carried into hours, and the
+// seconds left over. Minutes beyond the range of int are held at its largest value.
+struct PlayTime {
+  int minutes;
+  int seconds;
+};
+PlayTime SplitPlayTime(std::int64_t milliseconds);
 
 // An MCI reply as a number: its leading decimal digits; empty or non-numeric reads as 0.
 std::int64_t ParseMciNumber(const char* reply);

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "lists/list_hooks.h"
-#include "lists/playback_core.h"
+#include "feedback/spoken_feedback.h"
 #include "lists/text_list_store.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -94,7 +93,7 @@ void OpenSelectedTextFile(HWND mainWindow) {
 void SwitchTextListDisplay(HWND) {
   SyncStoreWithList();
   const bool toFullPath = ShowFullPath != 1;
-  AnnounceFromList(toFullPath ? "フルパス" : "ファイル名", 100);
+  SpeakFeedback(toFullPath ? kAnnounceFullPaths : kAnnounceFileNames);
   const int count = Store.count();
   const int selected = Selected(TextList);
   SendMessageA(TextList, LB_RESETCONTENT, 0, 0);
@@ -118,7 +117,7 @@ void DeleteSelectedTextEntry(HWND) {
   const int selected = Selected(TextList);
   if (selected < 0) return;
   RemoveTextListEntry(selected);
-  AnnounceFromList("削除しました", 100);
+  SpeakFeedback(kAnnounceDeleted);
 }
 
 void DeleteAllTextEntries(HWND mainWindow) {
@@ -128,7 +127,7 @@ void DeleteAllTextEntries(HWND mainWindow) {
     return;
   }
   EmptyTextList();
-  AnnounceFromList("削除しました", 100);
+  SpeakFeedback(kAnnounceDeleted);
 }
 
 void EmptyTextList() {
@@ -140,8 +139,7 @@ void SpeakListPosition(HWND) {
   // Each list speaks only while it has the focus, so at most one of the two is spoken.
   for (HWND list : {TextList, AudioList}) {
     if (GetFocus() != list) continue;
-    const std::string text = recitara::FormatListPosition(ItemCount(list), Selected(list) + 1);
-    AnnounceFromList(text.c_str(), 100);
+    SpeakFeedback(kAnnounceListPosition, ItemCount(list), Selected(list) + 1);
   }
 }
 

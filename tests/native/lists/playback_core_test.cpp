@@ -9,31 +9,24 @@ namespace {
 
 using namespace recitara;
 
-// Shift_JIS of 分 and 秒, of 項目中 and 項目目.
-const std::string kMin = "\x95\xaa";
-const std::string kSec = "\x95\x62";
-
-TEST(FormatPlayTime, WholeMinutesAndTheSecondsLeftOver) {
+TEST(SplitPlayTime, WholeMinutesAndTheSecondsLeftOver) {
   struct Case {
     std::int64_t ms;
-    const char* minutes;
-    const char* seconds;
+    int minutes;
+    int seconds;
   };
   const Case cases[] = {
-      {0, "0", "0"},          {999, "0", "0"},        {1000, "0", "1"},     {59999, "0", "59"},
-      {60000, "1", "0"},      {125400, "2", "5"},     {3725000, "62", "5"},  // not carried into hours
-      {36000000, "600", "0"}, {4294967295LL, "71582", "47"},
+      {0, 0, 0},         {999, 0, 0},      {1000, 0, 1},        {59999, 0, 59},
+      {60000, 1, 0},     {125400, 2, 5},   {3725000, 62, 5},  // not carried into hours
+      {36000000, 600, 0}, {4294967295LL, 71582, 47},
+      {std::int64_t{1} << 62, 2147483647, 27},  // minutes held at the largest int
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
-    EXPECT_EQ(FormatPlayTime(c.ms), std::string(c.minutes) + kMin + c.seconds + kSec);
+    const PlayTime t = SplitPlayTime(c.ms);
+    EXPECT_EQ(t.minutes, c.minutes);
+    EXPECT_EQ(t.seconds, c.seconds);
   }
-}
-
-TEST(FormatListPosition, CountThenOneBasedPosition) {
-  const std::string of = "\x8d\x80\x96\xda\x92\x86", nth = "\x8d\x80\x96\xda\x96\xda";
-  EXPECT_EQ(FormatListPosition(0, 0), "0" + of + "0" + nth);
-  EXPECT_EQ(FormatListPosition(12, 3), "12" + of + "3" + nth);
 }
 
 TEST(ParseMciNumber, LeadingDigitsOrZero) {

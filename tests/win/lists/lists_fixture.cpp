@@ -7,21 +7,61 @@
 #include <cstdio>
 #include <thread>
 
-#include "lists/list_hooks.h"
+#include "lists/mci_sender.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 
 namespace liststest {
 
 namespace {
 
-std::vector<std::string> AnnouncementLog;
 std::vector<std::string> MciCommandLog;
+std::vector<std::string> MciReplyLog;
 
-void RecordAnnouncement(const char* text, int) { AnnouncementLog.emplace_back(text); }
+std::string AnnouncementLogPath() { return TempRoot() + "\\announcements.log"; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// The screen reader's log holds UTF-8; the program's texts are Shift_JIS.
+std::string Utf8ToShiftJis(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
+  const int narrow = WideCharToMultiByte(932, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(narrow), '\0');
+  WideCharToMultiByte(932, 0, w.data(), wide, out.data(), narrow, nullptr, nullptr);
+  return out;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+  }
+  return out;
+}
 
 MCIERROR RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow) {
   MciCommandLog.emplace_back(command);
-  return mciSendStringA(command, reply, replySize, notifyWindow);
+  const MCIERROR result = mciSendStringA(command, reply, replySize, notifyWindow);
+  if (reply && replySize > 0) MciReplyLog.emplace_back(result == 0 ? reply : "");
+  return result;
 }
 
 std::string WindowText(HWND w) {
@@ -101,15 +141,22 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 void EnsureMainWindow() {
   if (MainWindow) return;
   HINSTANCE instance = GetModuleHandleA(nullptr);
+  // The NVDA stand-in logs every announcement it is handed.
+  SetEnvironmentVariableA("RECITARA_SCREENREADER_LOG", AnnouncementLogPath().c_str());
   RegisterMainWindowClass(instance);
   CreateMainWindow(instance);
   SetForegroundWindow(MainWindow);
-  ObserveListAnnouncement = RecordAnnouncement;
+  FeedbackSettings.engine = kEngineNvda;
   SendMciCommand = RecordMci;
   Pump();
 }
 
 void Command(int id) { SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(id, 1), 0); }
+
+void FocusByKeyboard(HWND control) {
+  SetFocus(control);
+  LastFocus = GetFocus();
+}
 
 void Pump() {
   MSG msg;
@@ -129,10 +176,25 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-void ClearAnnouncements() { AnnouncementLog.clear(); }
-std::vector<std::string> Announcements() { return AnnouncementLog; }
-void ClearMciLog() { MciCommandLog.clear(); }
+void ClearAnnouncements() { DeleteFileA(AnnouncementLogPath().c_str()); }
+
+std::vector<std::string> Announcements() {
+  std::vector<std::string> texts;
+  const std::string log = ReadWholeFile(AnnouncementLogPath());
+  size_t from = 0;
+  for (size_t end = log.find("\r\n"); end != std::string::npos; from = end + 2, end = log.find("\r\n", from)) {
+    const std::string line = log.substr(from, end - from);
+    const size_t text = line.rfind('\t');  // the text is the last field; tabs in it are escaped
+    texts.push_back(Utf8ToShiftJis(Unescaped(line.substr(text + 1))));
+  }
+  return texts;
+}
+void ClearMciLog() {
+  MciCommandLog.clear();
+  MciReplyLog.clear();
+}
 std::vector<std::string> MciLog() { return MciCommandLog; }
+std::vector<std::string> MciReplies() { return MciReplyLog; }
 
 std::vector<SeenDialog> RunAnswering(const std::function<void()>& command, const std::vector<DialogStep>& steps) {
   std::vector<SeenDialog> seen;

@@ -13,18 +13,24 @@ namespace liststest {
 // Creates the main window on first use (its start-up makes the data folder current).
 void EnsureMainWindow();
 void Command(int id);
+// Gives a control the focus as Tab would, so that the main window hands it back to the
+// control after a message box.
+void FocusByKeyboard(HWND control);
 // Dispatches the thread's pending messages.
 void Pump();
 // Pumps messages until done() holds or the time is up; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
-// Announcements of the lists since the last ClearAnnouncements, in order.
+// What the screen reader was given to speak since the last ClearAnnouncements, in order
+// (Shift_JIS). The feedback engine is NVDA, whose stand-in logs every call.
 void ClearAnnouncements();
 std::vector<std::string> Announcements();
 
 // MCI command strings sent by the lists since the last ClearMciLog (they still reach MCI).
 void ClearMciLog();
 std::vector<std::string> MciLog();
+// The replies of the logged commands that asked for one, in order ("" for a failed query).
+std::vector<std::string> MciReplies();
 
 // One modal window that a command opens, and what to do with it. The step waits for a
 // visible dialog of this process with the given caption, reads its message text, then acts.

@@ -73,7 +73,7 @@ protected:
     EnsureMainWindow();
     EmptyTextList();
     ShowFullPath = 1;
-    SetFocus(TextList);
+    FocusByKeyboard(TextList);
     ClearAnnouncements();
   }
 };
@@ -213,7 +213,7 @@ TEST_F(TextListTest, DeleteRemovesTheSelectedEntryAndSelectsANeighbour) {
     std::vector<Entry> expected = Entries();
     expected.erase(expected.begin() + c.selected);
     SendMessageA(TextList, LB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
-    SetFocus(TextList);
+    FocusByKeyboard(TextList);
     ClearAnnouncements();
     Command(CMD_DELETE_SELECTED);
     EXPECT_EQ(Entries(), expected);

@@ -1,0 +1,3 @@
+#include "lists/mci_sender.h"
+
+MciCommandSender SendMciCommand = mciSendStringA;

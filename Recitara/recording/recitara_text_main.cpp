@@ -1,0 +1,115 @@
+// recitara-text: prints, as UTF-8, the text that a recording would speak for a file.
+//   recitara-text [--code auto|sjis|euc|utf8|unicode] [--voice2 NAME,VOLUME,RATE,PITCH] FILE
+//   recitara-text --detect FILE
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "text_encoding.h"
+#include "text_pipeline.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: recitara-text [--code auto|sjis|euc|utf8|unicode] [--voice2 NAME,VOLUME,RATE,PITCH] FILE\n"
+    "       recitara-text --detect FILE\n"
+    "VOLUME, RATE and PITCH are positions 0 to 20 of the voice-2 boxes.\n";
+
+int Fail(const std::string& message) {
+  std::cerr << "recitara-text: " << message << "\n" << kUsage;
+  return 2;
+}
+
+std::optional<int> Position(const std::string& s) {
+  if (s.empty() || s.size() > 2) return std::nullopt;
+  for (const char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int v = std::stoi(s);
+  if (v > 20) return std::nullopt;
+  return v;
+}
+
+// NAME may itself hold commas: the three numbers are taken from the right.
+std::optional<text::Voice2Settings> ParseVoice2(const std::string& arg) {
+  std::string rest = arg;
+  int numbers[3];
+  for (int k = 2; k >= 0; --k) {
+    const std::size_t comma = rest.rfind(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto v = Position(rest.substr(comma + 1));
+    if (!v) return std::nullopt;
+    numbers[k] = *v;
+    rest.resize(comma);
+  }
+  text::Voice2Settings settings;
+  settings.voiceName = text::Utf8ToSjis(rest);  // the program's voice list is Shift_JIS
+  settings.volumePosition = numbers[0];
+  settings.ratePosition = numbers[1];
+  settings.pitchPosition = numbers[2];
+  return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int position = text::kCharCodeAuto;
+  bool detect = false;
+  std::optional<text::Voice2Settings> voice2;
+  std::string file;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--detect") {
+      detect = true;
+    } else if (arg == "--code" || arg == "--voice2") {
+      if (a + 1 >= argc) return Fail("option " + arg + " needs a value");
+      const std::string value = argv[++a];
+      if (arg == "--code") {
+        if (value == "auto") position = text::kCharCodeAuto;
+        else if (value == "sjis") position = text::kCharCodeShiftJis;
+        else if (value == "euc") position = text::kCharCodeEuc;
+        else if (value == "utf8") position = text::kCharCodeUtf8;
+        else if (value == "unicode") position = text::kCharCodeUnicode;
+        else return Fail("unknown character code '" + value + "'");
+      } else {
+        voice2 = ParseVoice2(value);
+        if (!voice2) return Fail("--voice2 wants NAME,VOLUME,RATE,PITCH with positions 0 to 20, not '" + value + "'");
+      }
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return Fail("unknown option '" + arg + "'");
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return Fail("only one FILE, got '" + file + "' and '" + arg + "'");
+    }
+  }
+  if (file.empty()) return Fail("no FILE given");
+  if (detect && (voice2 || position != text::kCharCodeAuto)) return Fail("--detect takes only FILE");
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "recitara-text: cannot open '" << file << "': " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    std::cerr << "recitara-text: cannot read '" << file << "'\n";
+    return 1;
+  }
+  const std::string bytes = buffer.str();
+  if (detect) {
+    std::cout << text::DetectCodePage(bytes) << "\n";
+    return 0;
+  }
+  std::cout << text::Utf16ToUtf8(text::DecodeFileBytes(bytes, position, voice2));
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}

@@ -1,0 +1,125 @@
+// The decisions of a recording job and a voice preview that need no window: the format
+// codes of the sound-quality box, the output names, the converter's command line, and the
+// job itself with its cancel check points, driven through an interface that the Win32
+// worker implements and the tests fake. Paths are Shift_JIS bytes.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recording {
+
+// The quality box's last row: recorded at 48 kHz stereo, then converted to MP3.
+inline constexpr int kMp3QualityPosition = 10;
+
+// RecSAPI's format code for a job. A position outside the box's rows (none selected) records
+// as row 9, the row the settings fall back to.
+int JobFormatCode(int qualityPosition);
+// A preview's format code: the same for rows 0 to 9; the MP3 row is previewed at 16 kHz mono.
+int PreviewFormatCode(int qualityPosition);
+inline bool IsMp3Quality(int qualityPosition) { return qualityPosition == kMp3QualityPosition; }
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  bool operator==(const LocalTime& o) const {
+    return year == o.year && month == o.month && day == o.day && hour == o.hour && minute == o.minute &&
+           second == o.second;
+  }
+  bool operator!=(const LocalTime& o) const { return !(*this == o); }
+};
+
+// The text less its last `count` characters, counting a Shift_JIS double-byte character as
+// one, so that a name is never cut inside a character. Shorter texts become empty.
+std::string DropLastCharacters(std::string_view sjis, std::size_t count);
+
+// "<folder>\<name less four characters>.wav"
+std::string PlainOutputPath(const std::string& folder, std::string_view displayName);
+// "<folder>\<name less four characters>（Y年M月D日h時m分s秒）.wav"
+std::string TimeStampedOutputPath(const std::string& folder, std::string_view displayName, const LocalTime& t);
+// "<folder>\ClipText（Y年M月D日h時m分s秒）.wav"
+std::string ClipTextOutputPath(const std::string& folder, const LocalTime& t);
+// The recording's path less its last four characters, then ".mp3".
+std::string Mp3PathOf(const std::string& wavPath);
+
+// "<program folder>\HFAudio\HFAudio.exe"
+std::string ConverterPath(const std::string& programFolder);
+// The three paths, each in double quotes, separated by single spaces; as long as they need.
+std::string ConverterCommandLine(const std::string& converter, const std::string& wavPath,
+                                 const std::string& mp3Path);
+
+// The preview's sample sentence of voice 1 or 2, and its file name in the temporary folder.
+std::u16string PreviewSentence(int voice);
+std::string PreviewFileName(int voice);
+
+// One source of a job: a registered text file, or the clipboard text.
+struct Source {
+  bool clipboard = false;
+  std::string displayName;  // the file-name column of the text list
+  std::string fullPath;
+};
+
+// What the job needs from the platform. Every call is made from the job's worker.
+class JobPlatform {
+public:
+  virtual ~JobPlatform() = default;
+  virtual bool CancelRequested() = 0;
+  virtual void ClearCancelRequest() = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  // Size in bytes; -1 when there is no such file.
+  virtual long long FileSize(const std::string& path) = 0;
+  virtual void DeleteFile(const std::string& path) = 0;
+  virtual LocalTime Now() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  // The quality box's selected row, read when a source starts.
+  virtual int QualityPosition() = 0;
+  // Reads and decodes the source and keeps its text for Record; false when it cannot be read.
+  virtual bool Decode(const Source& source) = 0;
+  // Speaks the decoded text into the wave file and frees the text; returns when it is written.
+  virtual void Record(const std::string& wavPath, int formatCode) = 0;
+  // The speech library's tear-down form: nothing is spoken.
+  virtual void AbortRecording() = 0;
+  // Runs the converter's command line hidden and waits for it: its exit code, or nothing
+  // when it could not be started.
+  virtual std::optional<unsigned long> RunProcess(const std::string& commandLine) = 0;
+};
+
+struct JobConfig {
+  std::string dataFolder;
+  std::string converterPath;
+};
+
+enum class JobEnd { Finished = 1, Cancelled = 2 };
+
+struct JobOutcome {
+  JobEnd end = JobEnd::Finished;
+  std::vector<std::size_t> recorded;  // positions of the sources that were recorded
+  std::vector<std::size_t> skipped;   // positions of the sources that could not be read
+};
+
+// Chooses the output path of a source. A text entry takes its plain name unless that is
+// taken, then a time-stamped one; the clipboard always a time-stamped one. A name is taken
+// when its wave file exists, or in MP3 mode its MP3 file too. A time-stamped name that is
+// taken waits for the next second and is formed again. Returns the path and whether it
+// is time-stamped.
+std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
+                                              JobPlatform& platform);
+
+// The whole job over the sources in order, with its check points:
+//   at the start, a pending request records nothing (the speech library's tear-down);
+//   after decoding a source: no file of it;
+//   after its recording: its wave file is deleted;
+//   before the conversion: its wave file stays, no MP3;
+//   after the final pause: the MP3 that the last source made is deleted.
+// Each check that finds a request clears it and ends the job as cancelled. A source that
+// cannot be read is skipped. In MP3 mode the wave file is deleted only when the converter
+// exited with 0 and left a non-empty MP3 file.
+JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& config, JobPlatform& platform);
+
+// The waits the job makes: after choosing a time-stamped name for a text entry, and before
+// it ends.
+inline constexpr int kTimeStampPauseMs = 500;
+inline constexpr int kFinalPauseMs = 1000;
+
+}  // namespace recording

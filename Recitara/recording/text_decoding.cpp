@@ -1,0 +1,127 @@
+#include "text_decoding.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "hffile.h"
+#include "resources/resource.h"
+#include "rtf_to_text.h"
+#include "scoped_win.h"
+#include "shell/main_window.h"
+#include "text_pipeline.h"
+
+namespace {
+
+HWND Control(HWND mainWindow, int id) { return GetDlgItem(mainWindow, id); }
+
+std::string ComboItemText(HWND combo, int index) {
+  const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR || length < 0) return {};
+  std::string item(static_cast<std::size_t>(length) + 1, '\0');
+  const LRESULT got = SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.data()));
+  item.resize(got == CB_ERR || got < 0 ? 0 : static_cast<std::size_t>(got));
+  return item;
+}
+
+// The voice-2 settings when voice 2 is on. Without a selected voice (a saved position
+// beyond the installed voices) the first listed voice speaks the brackets, so they are
+// still told apart by volume, rate and pitch and the tags name a real voice.
+std::optional<text::Voice2Settings> ReadVoice2(HWND mainWindow) {
+  if (SelectedIndex(Control(mainWindow, IDC_VOICE2_USE_COMBO)) != 1) return std::nullopt;
+  const HWND names = Control(mainWindow, IDC_VOICE2_NAME_COMBO);
+  int index = SelectedIndex(names);
+  if (index < 0 && SendMessageA(names, CB_GETCOUNT, 0, 0) > 0) index = 0;
+  text::Voice2Settings s;
+  if (index >= 0) s.voiceName = ComboItemText(names, index);
+  s.volumePosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_VOLUME_COMBO));
+  s.ratePosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_RATE_COMBO));
+  s.pitchPosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_PITCH_COMBO));
+  return s;
+}
+
+// Window text of a control, whole: the length a control reports can count characters
+// rather than bytes (RichEdit 1.0 does), so room is made for two bytes per character.
+std::string WindowText(HWND control) {
+  const int length = GetWindowTextLengthA(control);
+  if (length <= 0) return {};
+  std::string buffer(static_cast<std::size_t>(length) * 2 + 2, '\0');
+  const int got = GetWindowTextA(control, buffer.data(), static_cast<int>(buffer.size()));
+  buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return buffer;
+}
+
+// Rich text to plain text through the hidden RichEdit 1.0 control, or the portable
+// converter where the control is missing. Plain text would come back from the control
+// unchanged, so only rich text makes the round trip.
+std::string PlainText(HWND mainWindow, std::string sjis) {
+  if (!text::IsRtf(sjis)) return sjis;
+  const HWND rich = Control(mainWindow, IDC_RICH_TEXT_BUFFER);
+  if (!rich) return text::RtfToText(sjis);
+  SetWindowTextA(rich, sjis.c_str());
+  std::string plain = WindowText(rich);
+  SetWindowTextA(rich, "");  // the control need not hold a copy of the source
+  return plain;
+}
+
+DecodedText Finish(HWND mainWindow, const std::string& sjis) {
+  DecodedText result;
+  const auto voice2 = ReadVoice2(mainWindow);
+  const std::u16string wide = text::FinishText(sjis, voice2);
+  result.text.assign(wide.begin(), wide.end());
+  result.xml = voice2.has_value();
+  return result;
+}
+
+DecodedText Failure(DecodeStatus status, DWORD error = 0) {
+  DecodedText result;
+  result.status = status;
+  result.error = error;
+  return result;
+}
+
+}  // namespace
+
+DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath) {
+  scoped::FileHandle file;
+  if (!CreateFileHandle(file.put(), fullPath.c_str(), 3)) return Failure(DecodeStatus::CannotOpen, GetLastError());
+  LARGE_INTEGER size{};
+  // One read moves at most 4 GB - 1 bytes.
+  if (!GetFileSizeEx(file.get(), &size)) return Failure(DecodeStatus::CannotRead, GetLastError());
+  if (size.QuadPart >= 0xFFFFFFFFLL) return Failure(DecodeStatus::CannotRead, ERROR_FILE_TOO_LARGE);
+  const int position = SelectedIndex(Control(mainWindow, IDC_CHAR_CODE_COMBO));
+  try {
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    if (!bytes.empty()) {
+      ReadFileData(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()));
+      // ReadFileData does not say how much it read: the file position does.
+      LARGE_INTEGER zero{}, at{};
+      if (!SetFilePointerEx(file.get(), zero, &at, FILE_CURRENT) || at.QuadPart != size.QuadPart)
+        return Failure(DecodeStatus::CannotRead, GetLastError());
+    }
+    std::string sjis = text::FileBytesToShiftJis(bytes, position);
+    bytes = std::string();
+    return Finish(mainWindow, PlainText(mainWindow, std::move(sjis)));
+  } catch (const std::bad_alloc&) {
+    return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
+  }
+}
+
+DecodedText DecodeClipboardText(HWND mainWindow) {
+  try {
+    const std::string bytes = WindowText(Control(mainWindow, IDC_CLIPBOARD_EDIT));
+    return Finish(mainWindow, text::ClipboardBytesToShiftJis(bytes));
+  } catch (const std::bad_alloc&) {
+    return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
+  }
+}
+
+const char* DecodeStatusMessage(DecodeStatus status) {
+  switch (status) {
+    case DecodeStatus::Ok: return "";
+    case DecodeStatus::CannotOpen: return "ファイルを開けませんでした";
+    case DecodeStatus::CannotRead: return "ファイルを読み込めませんでした";
+    case DecodeStatus::OutOfMemory: return "メモリが足りません";
+  }
+  return "";
+}

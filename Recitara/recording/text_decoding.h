@@ -1,0 +1,37 @@
+// Turning one source (a registered text file, or the clipboard text held by ClipboardEdit)
+// into the UTF-16 text that a recording speaks. Runs on the recording job's worker thread:
+// every control of the main window is reached through window messages, which the
+// user-interface thread serves inside the job's modal dialog.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+enum class DecodeStatus {
+  Ok,           // text holds what to speak (possibly empty, for an empty source)
+  CannotOpen,   // the file could not be opened (missing, locked, no access)
+  CannotRead,   // its size could not be taken or it could not be read whole
+  OutOfMemory,  // the text did not fit in memory
+};
+
+struct DecodedText {
+  DecodeStatus status = DecodeStatus::Ok;
+  // The text to speak, whole however large the source or dense its brackets.
+  std::wstring text;
+  // Voice 2 was on: the text is SAPI XML and goes to RecSAPI with the XML flag.
+  bool xml = false;
+  // GetLastError() of the failed call, for CannotOpen and CannotRead.
+  DWORD error = 0;
+};
+
+// Reads the file whole (HFFile, mode 3), settles its character code by CharCodeCombo,
+// reduces rich text to plain text through RichTextBuffer, applies the voice-2 markup when
+// Voice2UseCombo says so. A source that cannot be read gives a status other than Ok and
+// no text: the job skips it and reports it.
+DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath);
+
+// The text in ClipboardEdit: its code always detected, never a rich-text pass.
+DecodedText DecodeClipboardText(HWND mainWindow);
+
+// Message-box wording for a status other than Ok (Shift_JIS).
+const char* DecodeStatusMessage(DecodeStatus status);

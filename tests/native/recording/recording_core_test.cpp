@@ -1,0 +1,347 @@
+#include "recording_core.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace recording;
+
+namespace {
+
+// Shift_JIS bytes of the stamp characters, spelled out so the test does not depend on how
+// the compiler encodes literals.
+const std::string kL = "\x81\x69", kR = "\x81\x6A", kNen = "\x94\x4E", kTsuki = "\x8C\x8E", kHi = "\x93\xFA",
+                  kJi = "\x8E\x9E", kFun = "\x95\xAA", kByo = "\x95\x62";
+const std::string kFolder = "c:\\ProgramData\\Harrowfen\\Recitara";
+
+std::string StampOf(int y, int mo, int d, int h, int mi, int s) {
+  return kL + std::to_string(y) + kNen + std::to_string(mo) + kTsuki + std::to_string(d) + kHi + std::to_string(h) +
+         kJi + std::to_string(mi) + kFun + std::to_string(s) + kByo + kR;
+}
+
+TEST(FormatCodes, JobAndPreviewTables) {
+  const int job[] = {7, 8, 11, 12, 15, 16, 19, 20, 23, 24, 24};
+  const int preview[] = {7, 8, 11, 12, 15, 16, 19, 20, 23, 24, 11};
+  for (int row = 0; row <= 10; ++row) {
+    EXPECT_EQ(JobFormatCode(row), job[row]) << row;
+    EXPECT_EQ(PreviewFormatCode(row), preview[row]) << row;
+    EXPECT_EQ(IsMp3Quality(row), row == 10) << row;
+  }
+  // No selection, or a row the box does not have: the settings' fallback row 9.
+  for (int row : {-1, 11, 1000}) {
+    EXPECT_EQ(JobFormatCode(row), 24) << row;
+    EXPECT_EQ(PreviewFormatCode(row), 24) << row;
+  }
+}
+
+TEST(OutputNames, PlainStampedClipboardAndMp3) {
+  EXPECT_EQ(PlainOutputPath(kFolder, "memo.txt"), kFolder + "\\memo.wav");
+  EXPECT_EQ(PlainOutputPath(kFolder, "memo.rtf"), kFolder + "\\memo.wav");
+  const LocalTime t{2025, 1, 2, 3, 4, 5};
+  EXPECT_EQ(TimeStampedOutputPath(kFolder, "memo.txt", t), kFolder + "\\memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav");
+  EXPECT_EQ(ClipTextOutputPath(kFolder, LocalTime{2026, 12, 31, 23, 59, 0}),
+            kFolder + "\\ClipText" + StampOf(2026, 12, 31, 23, 59, 0) + ".wav");
+  EXPECT_EQ(Mp3PathOf(kFolder + "\\memo.wav"), kFolder + "\\memo.mp3");
+  const std::string stamped = TimeStampedOutputPath(kFolder, "memo.txt", t);
+  EXPECT_EQ(Mp3PathOf(stamped), stamped.substr(0, stamped.size() - 4) + ".mp3");
+}
+
+TEST(OutputNames, LastFourCharactersGoWhateverTheyAre) {
+  const std::string memo = "\x83\x81\x83\x82";           // メモ
+  const std::string kanjiName = "\x92\xA0\x95\xEB\x8F\x91";  // 帳簿書, no extension
+  struct Case { std::string name, expected; } cases[] = {
+      {"memo.txt", "memo"},
+      {"README", "RE"},          // no extension: still four characters less
+      {"abc", ""},               // shorter than four: nothing is left
+      {"", ""},
+      {memo + ".txt", memo},
+      // Double-byte characters count as one each: no byte of a character is left behind.
+      {kanjiName + "ab", "\x92\xA0"},
+      {"x" + memo + memo, "x"},  // five characters: one stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DropLastCharacters(c.name, 4), c.expected) << c.name;
+    EXPECT_EQ(PlainOutputPath("F", c.name), "F\\" + c.expected + ".wav") << c.name;
+  }
+}
+
+TEST(ConverterCommand, QuotedPathsOfAnyLength) {
+  EXPECT_EQ(ConverterPath("C:\\Program Files\\Recitara"), "C:\\Program Files\\Recitara\\HFAudio\\HFAudio.exe");
+  EXPECT_EQ(ConverterCommandLine("C:\\p\\HFAudio.exe", "C:\\d\\a b.wav", "C:\\d\\a b.mp3"),
+            "\"C:\\p\\HFAudio.exe\" \"C:\\d\\a b.wav\" \"C:\\d\\a b.mp3\"");
+  // Well past the 552 bytes an old buffer held: nothing is cut.
+  const std::string longFolder = "C:\\" + std::string(300, 'f');
+  const std::string wav = longFolder + "\\" + std::string(200, 'n') + ".wav";
+  const std::string line = ConverterCommandLine(ConverterPath(longFolder), wav, Mp3PathOf(wav));
+  EXPECT_GT(line.size(), 552u);
+  EXPECT_EQ(line, "\"" + longFolder + "\\HFAudio\\HFAudio.exe\" \"" + wav + "\" \"" + Mp3PathOf(wav) + "\"");
+}
+
+TEST(Preview, SentencesAndFiles) {
+  EXPECT_EQ(PreviewSentence(1), u"\u97F3\u58F0\u0031\u0020\u3053\u306E\u58F0\u3067\u9332\u97F3\u3092\u884C\u3044\u307E\u3059");
+  EXPECT_EQ(PreviewSentence(2), u"\u97F3\u58F0\u0032\u0020\u3053\u306E\u58F0\u3067\u9332\u97F3\u3092\u884C\u3044\u307E\u3059");
+  EXPECT_EQ(PreviewFileName(1), "Test1.wav");
+  EXPECT_EQ(PreviewFileName(2), "Test2.wav");
+}
+
+// ---- The job, against a platform that keeps its files in memory ----
+
+enum class Converter { Succeeds, Missing, Fails, FailsLeavingOutput, ExitsZeroWithoutOutput };
+
+class FakePlatform : public JobPlatform {
+public:
+  std::map<std::string, long long> files;
+  std::set<std::string> unreadable;  // display names whose decoding fails
+  int quality = 0;
+  Converter converter = Converter::Succeeds;
+  int cancelAtCheck = 0;  // the n-th look at the request (1-based) finds one; 0: never
+  bool pendingAtStart = false;
+  int checks = 0;
+  bool cancel = false;
+  long long nowMs = 0;
+  LocalTime base{2025, 1, 2, 3, 4, 5};
+  std::vector<std::pair<std::string, int>> recordings;  // path, format code
+  std::vector<std::string> commandLines;
+  std::vector<int> sleeps;
+  int aborts = 0;
+  std::string decoded;
+
+  bool CancelRequested() override {
+    ++checks;
+    if (pendingAtStart && checks == 1) cancel = true;
+    if (cancelAtCheck != 0 && checks == cancelAtCheck) cancel = true;
+    return cancel;
+  }
+  void ClearCancelRequest() override { cancel = false; }
+  bool FileExists(const std::string& p) override { return files.count(p) != 0; }
+  long long FileSize(const std::string& p) override { return files.count(p) ? files[p] : -1; }
+  void DeleteFile(const std::string& p) override { files.erase(p); }
+  LocalTime Now() override {
+    LocalTime t = base;
+    long long s = t.second + nowMs / 1000;
+    t.second = static_cast<int>(s % 60);
+    t.minute += static_cast<int>(s / 60);
+    return t;
+  }
+  void Sleep(int ms) override {
+    sleeps.push_back(ms);
+    nowMs += ms;
+  }
+  int QualityPosition() override { return quality; }
+  bool Decode(const Source& s) override {
+    if (unreadable.count(s.displayName)) return false;
+    decoded = s.clipboard ? "clipboard" : s.fullPath;
+    return true;
+  }
+  void Record(const std::string& wav, int code) override {
+    recordings.emplace_back(wav, code);
+    files[wav] = 1000;
+    nowMs += 200;  // speaking takes time
+  }
+  void AbortRecording() override { ++aborts; }
+  std::optional<unsigned long> RunProcess(const std::string& line) override {
+    commandLines.push_back(line);
+    // The MP3 path is the third quoted argument.
+    const size_t end = line.rfind('"');
+    const size_t begin = line.rfind('"', end - 1) + 1;
+    const std::string mp3 = line.substr(begin, end - begin);
+    switch (converter) {
+      case Converter::Succeeds: files[mp3] = 300; return 0ul;
+      case Converter::Missing: return std::nullopt;
+      case Converter::Fails: return 1ul;
+      case Converter::FailsLeavingOutput: files[mp3] = 10; return 2ul;
+      case Converter::ExitsZeroWithoutOutput: files[mp3] = 0; return 0ul;
+    }
+    return std::nullopt;
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> out;
+    for (const auto& [path, size] : files) out.insert(path.substr(kFolder.size() + 1));
+    return out;
+  }
+};
+
+const JobConfig kConfig{kFolder, "C:\\prog\\HFAudio\\HFAudio.exe"};
+
+std::vector<Source> Entries(std::initializer_list<const char*> names) {
+  std::vector<Source> out;
+  for (const char* n : names) out.push_back(Source{false, n, std::string("D:\\texts\\") + n});
+  return out;
+}
+
+TEST(RecordingJob, RecordsEveryEntryInOrderWithTheChosenFormat) {
+  FakePlatform p;
+  p.quality = 3;
+  JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.rtf"}), kConfig, p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  EXPECT_EQ(out.recorded, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_TRUE(out.skipped.empty());
+  ASSERT_EQ(p.recordings.size(), 3u);
+  EXPECT_EQ(p.recordings[0], std::make_pair(kFolder + "\\a.wav", 12));
+  EXPECT_EQ(p.recordings[2], std::make_pair(kFolder + "\\c.wav", 12));
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
+  EXPECT_TRUE(p.commandLines.empty());
+  // No name was taken: the only wait is the final one.
+  EXPECT_EQ(p.sleeps, (std::vector<int>{kFinalPauseMs}));
+}
+
+TEST(RecordingJob, SameBaseNameTwiceGetsATimeStampAfterAPause) {
+  FakePlatform p;
+  JobOutcome out = RunRecordingJob(Entries({"memo.txt", "memo.rtf"}), kConfig, p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  // The first recording took 200 ms of the fake clock: still 3:04:05.
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.wav", "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav"}));
+  EXPECT_EQ(p.sleeps, (std::vector<int>{kTimeStampPauseMs, kFinalPauseMs}));
+}
+
+TEST(RecordingJob, ATakenTimeStampWaitsForTheNextSecond) {
+  FakePlatform p;
+  const std::string stamped = "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav";
+  p.files[kFolder + "\\memo.wav"] = 5;
+  p.files[kFolder + "\\" + stamped] = 7;
+  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  EXPECT_EQ(p.files[kFolder + "\\" + stamped], 7) << "an earlier recording was replaced";
+  EXPECT_EQ(p.files.count(kFolder + "\\memo" + StampOf(2025, 1, 2, 3, 4, 6) + ".wav"), 1u);
+}
+
+TEST(RecordingJob, ClipboardIsAlwaysTimeStampedAndNeverReplaced) {
+  FakePlatform p;
+  const std::vector<Source> clip{Source{true, "", ""}};
+  RunRecordingJob(clip, kConfig, p);
+  const std::string first = "ClipText" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav";
+  EXPECT_EQ(p.Names(), std::set<std::string>{first});
+  // Within the same second again: the next second's name, no pause of the entries' kind.
+  p.nowMs = 0;
+  p.sleeps.clear();
+  RunRecordingJob(clip, kConfig, p);
+  EXPECT_EQ(p.Names(), (std::set<std::string>{first, "ClipText" + StampOf(2025, 1, 2, 3, 4, 6) + ".wav"}));
+  EXPECT_EQ(p.sleeps.back(), kFinalPauseMs);
+  for (size_t i = 0; i + 1 < p.sleeps.size(); ++i) EXPECT_LT(p.sleeps[i], kTimeStampPauseMs);
+}
+
+TEST(RecordingJob, NameIsTakenByItsWaveOrInMp3ModeItsMp3) {
+  struct Case {
+    const char* existing;
+    int quality;
+    bool stamped;
+  } cases[] = {
+      {nullptr, 0, false},     {"memo.wav", 0, true},  {"memo.mp3", 0, false},
+      {nullptr, 10, false},    {"memo.wav", 10, true}, {"memo.mp3", 10, true},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    if (c.existing) p.files[kFolder + "\\" + c.existing] = 9;
+    const auto [path, stamped] = ChooseOutputPath(Entries({"memo.txt"})[0], IsMp3Quality(c.quality), kConfig, p);
+    EXPECT_EQ(stamped, c.stamped) << (c.existing ? c.existing : "-") << " quality " << c.quality;
+    EXPECT_EQ(path == kFolder + "\\memo.wav", !c.stamped);
+  }
+}
+
+TEST(RecordingJob, Mp3ModeKeepsTheWaveUnlessTheConversionSucceeded) {
+  struct Case {
+    Converter converter;
+    std::set<std::string> left;
+  } cases[] = {
+      {Converter::Succeeds, {"a.mp3", "b.mp3"}},
+      {Converter::Missing, {"a.wav", "b.wav"}},
+      {Converter::Fails, {"a.wav", "b.wav"}},
+      {Converter::FailsLeavingOutput, {"a.wav", "a.mp3", "b.wav", "b.mp3"}},
+      {Converter::ExitsZeroWithoutOutput, {"a.wav", "a.mp3", "b.wav", "b.mp3"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    p.quality = 10;
+    p.converter = c.converter;
+    JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
+    EXPECT_EQ(out.end, JobEnd::Finished);
+    EXPECT_EQ(p.Names(), c.left) << static_cast<int>(c.converter);
+    ASSERT_EQ(p.recordings.size(), 2u);
+    EXPECT_EQ(p.recordings[0].second, 24);
+    ASSERT_EQ(p.commandLines.size(), 2u);
+    EXPECT_EQ(p.commandLines[0], "\"C:\\prog\\HFAudio\\HFAudio.exe\" \"" + kFolder + "\\a.wav\" \"" + kFolder + "\\a.mp3\"");
+  }
+}
+
+TEST(RecordingJob, Mp3ModeNeverOverwritesAnEarlierMp3) {
+  FakePlatform p;
+  p.quality = 10;
+  p.files[kFolder + "\\memo.mp3"] = 777;
+  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  EXPECT_EQ(p.files[kFolder + "\\memo.mp3"], 777);
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.mp3", "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".mp3"}));
+}
+
+TEST(RecordingJob, UnreadableSourcesAreSkippedAndCounted) {
+  FakePlatform p;
+  p.unreadable = {"b.txt", "d.txt"};
+  JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt", "d.txt"}), kConfig, p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  EXPECT_EQ(out.recorded, (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(out.skipped, (std::vector<size_t>{1, 3}));
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"a.wav", "c.wav"}));
+}
+
+// Cancelling during the third of five entries, at each of its check points. Checks are
+// counted: 1 is the start, then per source "decoded", "recorded" and in MP3 mode
+// "before converting", then the final one after the pause.
+TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
+  struct Case {
+    const char* point;
+    int quality;
+    int check;
+    std::set<std::string> left;
+    std::vector<size_t> recorded;
+  } cases[] = {
+      {"start", 0, 1, {}, {}},
+      {"third decoded", 0, 1 + 2 * 2 + 1, {"1.wav", "2.wav"}, {0, 1}},
+      {"third recorded", 0, 1 + 2 * 2 + 2, {"1.wav", "2.wav"}, {0, 1}},
+      {"final, wave mode", 0, 1 + 5 * 2 + 1, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}},
+      {"third decoded, mp3", 10, 1 + 2 * 3 + 1, {"1.mp3", "2.mp3"}, {0, 1}},
+      {"third recorded, mp3", 10, 1 + 2 * 3 + 2, {"1.mp3", "2.mp3"}, {0, 1}},
+      {"third before converting", 10, 1 + 2 * 3 + 3, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}},
+      {"final, mp3", 10, 1 + 5 * 3 + 1, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}, {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    p.quality = c.quality;
+    p.cancelAtCheck = c.check;
+    JobOutcome out = RunRecordingJob(Entries({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}), kConfig, p);
+    EXPECT_EQ(out.end, JobEnd::Cancelled) << c.point;
+    EXPECT_EQ(p.Names(), c.left) << c.point;
+    EXPECT_FALSE(p.cancel) << c.point << ": the request outlived its job";
+    EXPECT_EQ(p.aborts, c.check == 1 ? 1 : 0) << c.point;
+    EXPECT_EQ(p.recordings.empty(), c.check == 1) << c.point;
+    EXPECT_EQ(out.recorded, c.recorded) << c.point;
+  }
+}
+
+TEST(RecordingJob, FinalCancelInWaveModeSparesAnEarlierMp3OfTheSameName) {
+  FakePlatform p;
+  p.files[kFolder + "\\memo.mp3"] = 777;  // an earlier MP3 recording
+  p.cancelAtCheck = 1 + 2 + 1;
+  JobOutcome out = RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  EXPECT_EQ(out.end, JobEnd::Cancelled);
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.mp3", "memo.wav"}));
+}
+
+TEST(RecordingJob, FinalCancelInMp3ModeWhoseConversionFailedKeepsTheWave) {
+  FakePlatform p;
+  p.quality = 10;
+  p.converter = Converter::Fails;
+  p.cancelAtCheck = 1 + 3 + 1;
+  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  EXPECT_EQ(p.Names(), std::set<std::string>{"memo.wav"});
+}
+
+TEST(RecordingJob, ASkippedLastSourceDoesNotMakeTheFinalCancelDeleteAnEarlierMp3) {
+  FakePlatform p;
+  p.quality = 10;
+  p.unreadable = {"b.txt"};
+  p.cancelAtCheck = 1 + 3 + 1;  // a.txt: 3 checks; b.txt: none (skipped); then the final one
+  RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
+  EXPECT_EQ(p.Names(), std::set<std::string>{"a.mp3"});
+}
+
+}  // namespace

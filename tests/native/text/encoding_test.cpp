@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "iconv_oracle.h"
+#include "text_encoding.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::string sjis;
+  std::u16string utf16;
+};
+
+// One row per special range of code page 932, written as explicit bytes.
+const Case kRanges[] = {
+    {"ASCII, backslash and tilde kept", "a\\~\r\n", u"a\\~\r\n"},
+    {"half-width katakana", "\xB1\xDF\xA1", u"\uFF71\uFF9F\uFF61"},
+    {"hiragana and katakana", "\x82\xA0\x83\x41", u"\u3042\u30A2"},
+    {"corner brackets", "\x81\x75\x81\x76", u"\u300C\u300D"},
+    {"wave dash row is the full-width tilde", "\x81\x60", u"\uFF5E"},
+    {"JIS level 1 kanji", "\x88\x9F\x93\xFA", u"\u4E9C\u65E5"},
+    {"JIS level 2 kanji", "\x98\x9F\xEA\xA4", u"\u5F0C\u7199"},
+    {"NEC special row: circled one, roman four, kabushiki", "\x87\x40\x87\x57\x87\x8A", u"\u2460\u2163\u3231"},
+    {"IBM extension kanji: taka and saki", "\xFB\xFC\xFA\xB1", u"\u9AD9\uFA11"},
+    {"IBM small roman numeral", "\xFA\x40", u"\u2170"},
+    {"user-defined area", "\xF0\x40\xF9\xFC", u"\uE000\uE757"},
+};
+
+TEST(Encoding, EachSpecialRangeBothWays) {
+  for (const Case& c : kRanges) {
+    EXPECT_EQ(text::SjisToUtf16(c.sjis), c.utf16) << c.what;
+    EXPECT_EQ(text::Utf16ToSjis(c.utf16), c.sjis) << c.what;
+  }
+}
+
+TEST(Encoding, DuplicateCodesEncodeAsWindowsDoes) {
+  // NEC-selected IBM extensions (rows 0xED/0xEE) read as the same characters as the IBM
+  // codes, and those characters are written back with the IBM codes.
+  EXPECT_EQ(text::SjisToUtf16("\xEE\xEC"), u"\u9ED1");
+  EXPECT_EQ(text::Utf16ToSjis(u"\u9ED1"), "\xFC\x4B");
+  // Characters in both the NEC row and JIS X 0208 row 2 keep their JIS X 0208 code.
+  EXPECT_EQ(text::SjisToUtf16("\x87\x90"), u"\u2252");
+  EXPECT_EQ(text::Utf16ToSjis(u"\u2252"), "\x81\xE0");
+  // The NEC row's roman numerals win over the IBM copies; ¬ keeps its JIS code.
+  EXPECT_EQ(text::Utf16ToSjis(u"\u2160\uFFE2"), "\x87\x54\x81\xCA");
+}
+
+TEST(Encoding, InvalidShiftJisNeverSwallowsWhatFollows) {
+  const struct { std::string in; std::u16string out; } cases[] = {
+      {"\x82", u"\u30FB"},                        // lead at the very end
+      {"\x82\x0A" "a", u"\u30FB\na"},             // lead before a line feed
+      {"\x82\x7F", u"\u30FB\x7F"},                // 0x7F is never a trail
+      {"\x80\xA0\xFD\xFE\xFF", u"\u30FB\u30FB\u30FB\u30FB\u30FB"},
+      {"\x85\x40" "b", u"\u30FB" "b"},            // unassigned double-byte code
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::SjisToUtf16(c.in), c.out);
+}
+
+TEST(Encoding, NoShiftJisFormIsOneQuestionMarkPerCharacter) {
+  EXPECT_EQ(text::Utf16ToSjis(u"a\u00E9b"), "a?b");
+  EXPECT_EQ(text::Utf16ToSjis(u"\xD83D\xDE00!"), "?!");           // emoji: one mark
+  EXPECT_EQ(text::Utf16ToSjis(u"\xD83Dx\xDE00"), "?x?");          // unpaired surrogates
+  EXPECT_EQ(text::Utf16ToSjis(u"\uFEFF\u3042"), "\x82\xA0");      // BOM dropped
+  EXPECT_EQ(text::Utf8ToSjis("\xEF\xBB\xBF\xE3\x81\x82\xF0\x9F\x98\x80"), "\x82\xA0?");
+}
+
+TEST(Encoding, MalformedUtf8) {
+  const struct { std::string in, out; } cases[] = {
+      {"\xC0\xAF" "a", "??a"},        // overlong
+      {"\xE3\x81" "a", "?a"},         // cut sequence, then ASCII kept
+      {"\xED\xA0\x80", "???"},        // encoded surrogate
+      {"\xE3\x81", "?"},              // cut at the end
+      {"\x80\xBF", "??"},             // stray continuation bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::Utf8ToSjis(c.in), c.out) << c.in;
+}
+
+TEST(Encoding, EucJp) {
+  const struct { std::string euc, sjis; } cases[] = {
+      {"\xA4\xA2\xC6\xFC", "\x82\xA0\x93\xFA"},       // あ日
+      {"\x8E\xB1", "\xB1"},                            // half-width katakana
+      {"\xAD\xA1\xAD\xB5", "\x87\x40\x87\x54"},        // NEC row 13
+      {"\x8F\xF3\xF3", "\xFA\x40"},                    // JIS X 0212 plane, IBM small roman one
+      {"\x8F\xF4\xFB", "\xFB\xFC"},                     // 髙 in the JIS X 0212 plane
+      {"\xF5\xA1", "\xF0\x40"},                        // plane 1 user-defined rows
+      {"\x8F\xB0\xA1", "?"},                           // JIS X 0212 kanji outside 932
+      {"\xA4", "?"}, {"a\x8E", "a?"}, {"\x8F\xA1", "??"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::EucToSjis(c.euc), c.sjis) << c.euc;
+  EXPECT_EQ(text::SjisToEuc("\x82\xA0\xB1\xFA\x40"), "\xA4\xA2\x8E\xB1\x8F\xF3\xF3");
+}
+
+TEST(Encoding, InPlaceConversionsNeverGrow) {
+  std::string all;
+  for (int i = 1; i < 256; ++i) all.push_back(static_cast<char>(i));
+  for (int i = 0x80; i < 0x100; ++i) { all.push_back(static_cast<char>(i)); all.push_back('\xA1'); all.push_back('\xA1'); }
+  EXPECT_LE(text::EucToSjis(all).size(), all.size());
+  EXPECT_LE(text::Utf8ToSjis(all).size(), all.size());
+}
+
+// Every code of the tables against glibc.
+TEST(EncodingOracle, EveryDoubleByteCodeDecodesAsIconv) {
+  Iconv decode("UTF-16LE", "CP932");
+  ASSERT_TRUE(decode.ok());
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!text::IsSjisLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const auto expected = decode(code);
+      const std::u16string got = text::SjisToUtf16(code);
+      if (expected) EXPECT_EQ(Utf16Bytes(got), *expected) << std::hex << lead << " " << trail;
+      else EXPECT_EQ(got, u"\u30FB") << std::hex << lead << " " << trail;
+    }
+  }
+}
+
+TEST(EncodingOracle, EveryBmpCharacterEncodesAsIconv) {
+  Iconv encode("CP932", "UTF-16LE");
+  ASSERT_TRUE(encode.ok());
+  for (char32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const std::u16string one(1, static_cast<char16_t>(cp));
+    const auto expected = encode(Utf16Bytes(one));
+    const std::string got = text::Utf16ToSjis(one);
+    if (cp == 0xFEFF) continue;  // a leading byte-order mark is dropped
+    EXPECT_EQ(got, expected.value_or("?")) << std::hex << static_cast<unsigned>(cp);
+  }
+}
+
+TEST(EncodingOracle, EveryEucCodeConvertsAsIconv) {
+  Iconv convert("CP932", "EUC-JP-MS");
+  ASSERT_TRUE(convert.ok());
+  for (int plane = 0; plane < 2; ++plane)
+    for (int hi = 0xA1; hi <= 0xFE; ++hi)
+      for (int lo = 0xA1; lo <= 0xFE; ++lo) {
+        std::string code = plane ? "\x8F" : "";
+        code += static_cast<char>(hi);
+        code += static_cast<char>(lo);
+        const auto expected = convert(code);
+        EXPECT_EQ(text::EucToSjis(code), expected && expected->size() == 2 ? *expected : "?")
+            << plane << std::hex << " " << hi << " " << lo;
+      }
+}
+
+TEST(EncodingOracle, Utf8RoundTripAgreesWithIconv) {
+  Iconv toUtf8("UTF-8", "CP932");
+  std::string sjis;
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      if (text::IsSjisLead(static_cast<unsigned char>(lead)) && trail != 0x7F && toUtf8(code)) sjis += code;
+    }
+  const auto utf8 = toUtf8(sjis);
+  ASSERT_TRUE(utf8);
+  EXPECT_EQ(text::Utf16ToUtf8(text::SjisToUtf16(sjis)), *utf8);
+  EXPECT_EQ(text::Utf8ToUtf16(*utf8), text::SjisToUtf16(sjis));
+  // Back to Shift_JIS: the duplicates come back as the codes Windows writes.
+  Iconv fromUtf8("CP932", "UTF-8");
+  EXPECT_EQ(text::Utf8ToSjis(*utf8), *fromUtf8(*utf8));
+  EXPECT_EQ(text::Utf16LeBytesToSjis(Utf16Bytes(text::Utf8ToUtf16(*utf8))), *fromUtf8(*utf8));
+}
+
+}  // namespace

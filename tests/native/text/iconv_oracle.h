@@ -1,0 +1,45 @@
+// glibc's iconv as the reference for code page 932 and Microsoft's EUC-JP: it agrees byte
+// for byte with Windows, ICU and nkf on Japanese text.
+#pragma once
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+
+class Iconv {
+public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() { if (ok()) iconv_close(cd_); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole input converted, or nothing when any of it has no mapping.
+  std::optional<std::string> operator()(const std::string& in) const {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inleft = in.size();
+    char* outp = out.data();
+    std::size_t outleft = out.size();
+    const std::size_t r = iconv(cd_, &inp, &inleft, &outp, &outleft);
+    if (r == static_cast<std::size_t>(-1) || inleft != 0) return std::nullopt;
+    out.resize(out.size() - outleft);
+    return out;
+  }
+
+private:
+  iconv_t cd_;
+};
+
+inline std::string Utf16Bytes(const std::u16string& s) {
+  std::string b;
+  for (const char16_t u : s) { b.push_back(static_cast<char>(u & 0xFF)); b.push_back(static_cast<char>(u >> 8)); }
+  return b;
+}
+inline std::u16string FromUtf16Bytes(const std::string& b) {
+  std::u16string s;
+  for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+    s.push_back(static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8)));
+  return s;
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "iconv_oracle.h"
+#include "text_encoding.h"
+#include "text_pipeline.h"
+
+namespace {
+
+const std::u16string kSample = u"「はい」と髙橋は言った。\r\n①㈱";
+
+std::string Encoded(const char* encoding, const std::u16string& s) {
+  Iconv encode(encoding, "UTF-16LE");
+  return *encode(Utf16Bytes(s));
+}
+
+TEST(Pipeline, EveryPositionOfTheCharacterCodeBox) {
+  const struct { const char* encoding; int position; } cases[] = {
+      {"CP932", text::kCharCodeAuto}, {"EUC-JP-MS", text::kCharCodeAuto},
+      {"UTF-8", text::kCharCodeAuto}, {"UTF-16LE", text::kCharCodeAuto},
+      {"CP932", text::kCharCodeShiftJis}, {"CP932", -1},
+      {"EUC-JP-MS", text::kCharCodeEuc}, {"UTF-8", text::kCharCodeUtf8},
+      {"UTF-16LE", text::kCharCodeUnicode},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text::DecodeFileBytes(Encoded(c.encoding, kSample), c.position, std::nullopt), kSample)
+        << c.encoding << " " << c.position;
+}
+
+TEST(Pipeline, ExplicitChoiceIsTrusted) {
+  // UTF-16 read as Shift_JIS stops at its first zero byte.
+  EXPECT_EQ(text::DecodeFileBytes(Encoded("UTF-16LE", u"AB"), text::kCharCodeShiftJis, std::nullopt), u"A");
+  EXPECT_EQ(text::DecodeFileBytes("", text::kCharCodeAuto, std::nullopt), u"");
+  // Rich text read as Unicode is not rich text any more.
+  EXPECT_NE(text::DecodeFileBytes("{\\rtf1 ab}", text::kCharCodeUnicode, std::nullopt), u"ab");
+}
+
+TEST(Pipeline, RichTextAtPositionsZeroToThree) {
+  for (int position = 0; position <= 3; ++position)
+    EXPECT_EQ(text::DecodeFileBytes("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\par x\\par}", position, std::nullopt),
+              u"あ\r\nx")
+        << position;
+}
+
+TEST(Pipeline, Voice2OnlyWhenOn) {
+  const std::string bytes = Encoded("UTF-8", u"「あ」<");
+  EXPECT_EQ(text::DecodeFileBytes(bytes, 0, std::nullopt), u"「あ」<");
+  const std::u16string marked = text::DecodeFileBytes(bytes, 0, text::Voice2Settings{"V", 20, 10, 10});
+  EXPECT_EQ(marked, u"<voice required=\"Name=V\"><volume level=\"100\"><rate absspeed=\"0\"><pitch absmiddle=\"0\">"
+                    u"あ</pitch></rate></volume></voice>&lt;");
+}
+
+TEST(Pipeline, ClipboardAlwaysDetected) {
+  EXPECT_EQ(text::ClipboardBytesToShiftJis(Encoded("UTF-8", u"あい") + '\0'), "\x82\xA0\x82\xA2");
+  EXPECT_EQ(text::ClipboardBytesToShiftJis("{\\rtf1 x}"), "{\\rtf1 x}");  // no rich-text pass
+}
+
+// The native tool prints what a recording would speak.
+struct ToolRun {
+  int status;
+  std::string out;
+};
+ToolRun Tool(const std::string& args) {
+  const std::string command = std::string(RECITARA_TEXT_TOOL) + " " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  ToolRun r{-1, {}};
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  r.status = pclose(p);
+  return r;
+}
+
+TEST(Tool, PrintsTextDetectsAndFailsClearly) {
+  const std::string path = ::testing::TempDir() + "recitara_text_tool.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << Encoded("EUC-JP-MS", u"「はい」と言った&");
+  }
+  EXPECT_EQ(Tool(path).out, "「はい」と言った&");
+  EXPECT_EQ(Tool("--code euc " + path).out, "「はい」と言った&");
+  EXPECT_EQ(Tool("--detect " + path).out, "51932\n");
+  EXPECT_EQ(Tool("--voice2 'Microsoft Haruka Desktop - Japanese,10,10,12' " + path).out,
+            "<voice required=\"Name=Microsoft Haruka Desktop\"><volume level=\"50\"><rate absspeed=\"0\">"
+            "<pitch absmiddle=\"2\">はい</pitch></rate></volume></voice>と言った&amp;");
+  EXPECT_EQ(Tool("--voice2 'a,b,1,2,3' " + path).out.substr(0, 24), "<voice required=\"Name=a,");
+  for (const char* bad : {"", "--code latin1 FILE", "--voice2 V,21,0,0 FILE", "--voice2 V,1,2 FILE",
+                          "--bogus FILE", "FILE FILE", "--detect --code sjis FILE"}) {
+    std::string args = bad;
+    for (std::size_t at; (at = args.find("FILE")) != std::string::npos;) args.replace(at, 4, path);
+    const ToolRun r = Tool(args);
+    EXPECT_NE(r.status, 0) << bad;
+    EXPECT_EQ(r.out, "") << bad;
+  }
+  EXPECT_NE(Tool("/nonexistent/file.txt").status, 0);
+  std::remove(path.c_str());
+}
+
+}  // namespace

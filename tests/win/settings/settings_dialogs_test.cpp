@@ -1,0 +1,253 @@
+// The two settings dialogs, driven through their real templates and procedures with keys
+// and messages as the user would send them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/resource.h"
+#include "shell/settings.h"
+#include "win_test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void PressFocused(UINT key) { PressKey(GetFocus(), key); }
+
+class SettingsDialogs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearSettingsKey();
+    FeedbackSettings = {0, 0, 10, 10, 10};
+    RemoveRecordedEntries = 0;
+  }
+  void TearDown() override { ClearSettingsKey(); }
+};
+
+// The ways of leaving a dialog that must change nothing.
+struct Dismissal {
+  const char* what;
+  std::function<void(HWND)> step;
+};
+std::vector<Dismissal> Dismissals() {
+  return {
+      {"Cancel button", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL))); }},
+      {"Esc", [](HWND) { PressFocused(VK_ESCAPE); }},
+      {"close box", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+}
+
+}  // namespace
+
+TEST_F(SettingsDialogs, OptionDialogShowsTheStoredFlagsWithFocusOnTheFirstBox) {
+  const std::pair<int, int> cases[] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}, {2, -1}};
+  for (const auto& [update, remove] : cases) {
+    SCOPED_TRACE(std::to_string(update) + "," + std::to_string(remove));
+    WriteDword("Opetion1", update);
+    WriteDword("Opetion2", remove);
+    bool box101 = false, box102 = false, focusOn101 = false;
+    std::string title;
+    const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
+                                     {[&](HWND d) {
+                                        box101 = Checked(d, IDC_OPTION_UPDATE_CHECK);
+                                        box102 = Checked(d, IDC_OPTION_REMOVE_RECORDED);
+                                        focusOn101 = GetFocus() == GetDlgItem(d, IDC_OPTION_UPDATE_CHECK);
+                                        char text[64] = {};
+                                        GetWindowTextA(d, text, sizeof text);
+                                        title = text;
+                                      },
+                                      [](HWND) { PressFocused(VK_ESCAPE); }});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(box101, update == 1);
+    EXPECT_EQ(box102, remove == 1);
+    EXPECT_TRUE(focusOn101);
+    EXPECT_EQ(title, "全般設定");
+  }
+}
+
+TEST_F(SettingsDialogs, OptionDialogMissingValuesShowTheirDefaults) {
+  WriteDword("Opetion3", 1);  // the key exists, the two flags do not
+  bool box101 = false, box102 = true;
+  RunDialog("OptionDialog", OptionDialogProc,
+            {[&](HWND d) {
+               box101 = Checked(d, IDC_OPTION_UPDATE_CHECK);
+               box102 = Checked(d, IDC_OPTION_REMOVE_RECORDED);
+             },
+             [](HWND) { PressFocused(VK_ESCAPE); }});
+  EXPECT_TRUE(box101);
+  EXPECT_FALSE(box102);
+}
+
+TEST_F(SettingsDialogs, OptionDialogSpaceFlipsACheckBoxOnceAndOkStoresBoth) {
+  WriteDword("Opetion1", 1);
+  WriteDword("Opetion2", 0);
+  bool afterSpace = true, afterTabSpace = false;
+  const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
+                                   {[](HWND) { PressFocused(VK_SPACE); },
+                                    [&](HWND d) {
+                                      afterSpace = Checked(d, IDC_OPTION_UPDATE_CHECK);
+                                      PressFocused(VK_TAB);
+                                    },
+                                    [](HWND) { PressFocused(VK_SPACE); },
+                                    [&](HWND d) {
+                                      afterTabSpace = Checked(d, IDC_OPTION_REMOVE_RECORDED);
+                                      PressFocused(VK_RETURN);
+                                    }});
+  EXPECT_FALSE(afterSpace);
+  EXPECT_TRUE(afterTabSpace);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadDword("Opetion1"), 0);
+  EXPECT_EQ(ReadDword("Opetion2"), 1);
+  EXPECT_EQ(RemoveRecordedEntries, 1) << "applies at once";
+}
+
+TEST_F(SettingsDialogs, OptionDialogOkWithTheRemovalBoxClearedTurnsRemovalOff) {
+  WriteDword("Opetion1", 0);
+  WriteDword("Opetion2", 1);
+  RemoveRecordedEntries = 1;
+  const INT_PTR result = RunDialog(
+      "OptionDialog", OptionDialogProc,
+      {[](HWND d) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPTION_REMOVE_RECORDED, BN_CLICKED), 0); },
+       [](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK))); }});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadDword("Opetion1"), 0);
+  EXPECT_EQ(ReadDword("Opetion2"), 0);
+  EXPECT_EQ(RemoveRecordedEntries, 0);
+}
+
+TEST_F(SettingsDialogs, OptionDialogCancelEscAndCloseBoxChangeNothing) {
+  for (const Dismissal& way : Dismissals()) {
+    SCOPED_TRACE(way.what);
+    WriteDword("Opetion1", 1);
+    WriteDword("Opetion2", 0);
+    RemoveRecordedEntries = 0;
+    const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
+                                     {[](HWND d) {
+                                        SendMessageA(d, WM_COMMAND, IDC_OPTION_UPDATE_CHECK, 0);
+                                        SendMessageA(d, WM_COMMAND, IDC_OPTION_REMOVE_RECORDED, 0);
+                                      },
+                                      way.step});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ReadDword("Opetion1"), 1);
+    EXPECT_EQ(ReadDword("Opetion2"), 0);
+    EXPECT_EQ(RemoveRecordedEntries, 0);
+  }
+}
+
+TEST_F(SettingsDialogs, SpeechDialogShowsTheFeedbackSettingsFromMemory) {
+  WriteDword("Opetion21", 3);  // the registry is not what the dialog shows
+  FeedbackSettings = {2, 0, 4, 12, 16};
+  HWND engine = nullptr;
+  std::vector<std::string> engineRows;
+  std::string volume, rate, pitch, title;
+  int percentRows = 0;
+  bool sapiBoxesEnabled = true, focusOnEngine = false;
+  const INT_PTR result = RunDialog("SpeechDialog", SpeechDialogProc,
+                                   {[&](HWND d) {
+                                      engine = GetDlgItem(d, IDC_SPEECH_ENGINE);
+                                      for (int i = 0; i < RowCount(engine); ++i) engineRows.push_back(RowText(engine, i));
+                                      engineRows.push_back(SelectedText(engine));
+                                      volume = SelectedText(GetDlgItem(d, IDC_SPEECH_VOLUME));
+                                      rate = SelectedText(GetDlgItem(d, IDC_SPEECH_RATE));
+                                      pitch = SelectedText(GetDlgItem(d, IDC_SPEECH_PITCH));
+                                      percentRows = RowCount(GetDlgItem(d, IDC_SPEECH_PITCH));
+                                      sapiBoxesEnabled = false;
+                                      for (int id : {IDC_SPEECH_VOICE, IDC_SPEECH_VOLUME, IDC_SPEECH_RATE, IDC_SPEECH_PITCH}) {
+                                        sapiBoxesEnabled = sapiBoxesEnabled || IsWindowEnabled(GetDlgItem(d, id));
+                                      }
+                                      focusOnEngine = GetFocus() == engine;
+                                      char text[64] = {};
+                                      GetWindowTextA(d, text, sizeof text);
+                                      title = text;
+                                    },
+                                    [](HWND) { PressFocused(VK_ESCAPE); }});
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(engineRows, (std::vector<std::string>{"音声なし", "SAPI5", "PCTalker", "NVDA", "PCTalker"}));
+  EXPECT_EQ(volume, "20%");
+  EXPECT_EQ(rate, "60%");
+  EXPECT_EQ(pitch, "80%");
+  EXPECT_EQ(percentRows, 21);
+  EXPECT_FALSE(sapiBoxesEnabled) << "voice, volume, rate and pitch apply to SAPI only";
+  EXPECT_TRUE(focusOnEngine);
+  EXPECT_EQ(title, "音声設定");
+}
+
+TEST_F(SettingsDialogs, SpeechDialogEnablesTheVoiceBoxesExactlyForSapi) {
+  std::vector<bool> enabledAfterEachStep;
+  auto record = [&](HWND d) {
+    bool all = true;
+    for (int id : {IDC_SPEECH_VOICE, IDC_SPEECH_VOLUME, IDC_SPEECH_RATE, IDC_SPEECH_PITCH}) {
+      all = all && IsWindowEnabled(GetDlgItem(d, id));
+    }
+    enabledAfterEachStep.push_back(all);
+  };
+  FeedbackSettings = {0, 0, 10, 10, 10};
+  const INT_PTR result = RunDialog("SpeechDialog", SpeechDialogProc,
+                                   {[&](HWND d) {
+                                      record(d);
+                                      PressFocused(VK_DOWN);  // "SAPI5"
+                                    },
+                                    [&](HWND d) {
+                                      record(d);
+                                      PressFocused(VK_DOWN);  // "PCTalker"
+                                    },
+                                    [&](HWND d) {
+                                      record(d);
+                                      PressFocused(VK_UP);  // back to "SAPI5"
+                                    },
+                                    [&](HWND d) {
+                                      record(d);
+                                      PressFocused(VK_ESCAPE);
+                                    }});
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(enabledAfterEachStep, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(FeedbackSettings.engine, 0) << "Esc changed nothing";
+
+  FeedbackSettings = {1, 0, 10, 10, 10};
+  enabledAfterEachStep.clear();
+  RunDialog("SpeechDialog", SpeechDialogProc, {record, [](HWND) { PressFocused(VK_ESCAPE); }});
+  EXPECT_EQ(enabledAfterEachStep, (std::vector<bool>{true}));
+}
+
+TEST_F(SettingsDialogs, SpeechDialogOkStoresAllFiveAndTheNextAnnouncementUsesThem) {
+  FeedbackSettings = {1, 0, 10, 10, 10};
+  const INT_PTR result = RunDialog("SpeechDialog", SpeechDialogProc,
+                                   {[](HWND d) {
+                                      SendMessageA(GetDlgItem(d, IDC_SPEECH_VOLUME), CB_SETCURSEL, 20, 0);
+                                      SendMessageA(GetDlgItem(d, IDC_SPEECH_RATE), CB_SETCURSEL, 3, 0);
+                                      SendMessageA(GetDlgItem(d, IDC_SPEECH_PITCH), CB_SETCURSEL, 17, 0);
+                                      PressFocused(VK_DOWN);  // engine "PCTalker": the boxes go grey, keep their rows
+                                    },
+                                    [](HWND) { PressFocused(VK_RETURN); }});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadDword("Opetion21"), 2);
+  EXPECT_EQ(ReadDword("Opetion23"), 20);
+  EXPECT_EQ(ReadDword("Opetion24"), 3);
+  EXPECT_EQ(ReadDword("Opetion25"), 17);
+  EXPECT_EQ(FeedbackSettings.engine, 2);
+  EXPECT_EQ(FeedbackSettings.volume, 20);
+  EXPECT_EQ(FeedbackSettings.rate, 3);
+  EXPECT_EQ(FeedbackSettings.pitch, 17);
+}
+
+TEST_F(SettingsDialogs, SpeechDialogCancelEscAndCloseBoxChangeNothing) {
+  for (const Dismissal& way : Dismissals()) {
+    SCOPED_TRACE(way.what);
+    ClearSettingsKey();
+    WriteDword("Opetion21", 0);
+    FeedbackSettings = {0, 0, 10, 10, 10};
+    const INT_PTR result = RunDialog("SpeechDialog", SpeechDialogProc,
+                                     {[](HWND d) {
+                                        PressFocused(VK_DOWN);
+                                        SendMessageA(GetDlgItem(d, IDC_SPEECH_VOLUME), CB_SETCURSEL, 2, 0);
+                                      },
+                                      way.step});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ReadDword("Opetion21"), 0);
+    EXPECT_FALSE(ReadDword("Opetion23"));
+    EXPECT_EQ(FeedbackSettings.engine, 0);
+    EXPECT_EQ(FeedbackSettings.volume, 10);
+  }
+}
