@@ -334,3 +334,17 @@ TEST(MainWindowExit, ExitCommandClosesTheWindowAndPostsQuitWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the class already registered by this process (the tests above), registration fails
+// and the entry ends with -1 without creating anything.
+TEST(MainWindowEntry, EndsWithMinusOneWhenTheClassCannotBeRegistered) {
+  ASSERT_EQ(FindWindowA("RCTAWC", "Recitara"), nullptr);
+  WNDCLASSA existing{};
+  ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "RCTAWC", &existing));
+  EXPECT_EQ(RunRecitara(GetModuleHandleA(nullptr)), -1);
+  EXPECT_EQ(FindWindowA("RCTAWC", "Recitara"), nullptr);
+}
+
+}  // namespace
