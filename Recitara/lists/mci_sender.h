@@ -4,5 +4,5 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-using MciCommandSender = MCIERROR (*)(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow);
+using MciCommandSender = MCIERROR(WINAPI*)(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow);
 extern MciCommandSender SendMciCommand;

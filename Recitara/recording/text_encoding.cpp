@@ -80,41 +80,52 @@ std::uint16_t SjisCodeOf(char16_t unit) {
 }
 
 std::u16string SjisToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { out.push_back(b); ++i; continue; }
-    if (b >= 0xA1 && b <= 0xDF) { out.push_back(static_cast<char16_t>(0xFF61 + (b - 0xA1))); ++i; continue; }
-    if (IsSjisLead(b) && i + 1 < s.size() && IsSjisTrail(static_cast<unsigned char>(s[i + 1]))) {
-      const char16_t u = DecodePair(b, static_cast<unsigned char>(s[i + 1]));
-      out.push_back(u ? u : kNoUnicodeForm);
-      i += 2;
+  // Sized once for the worst case (one unit per byte) and written through a pointer: the
+  // loop is the hot path of every recording.
+  std::u16string out(s.size(), u'\0');
+  char16_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* const end = p + s.size();
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x80) { *o++ = b; ++p; continue; }
+    if (b >= 0xA1 && b <= 0xDF) { *o++ = static_cast<char16_t>(0xFF61 + (b - 0xA1)); ++p; continue; }
+    if (IsSjisLead(b) && p + 1 < end && IsSjisTrail(p[1])) {
+      const char16_t u = DecodePair(b, p[1]);
+      *o++ = u ? u : kNoUnicodeForm;
+      p += 2;
       continue;
     }
     // A stray byte, or a lead without its trail: the trail-less byte alone is replaced and
     // whatever follows is read afresh, so nothing after it is lost.
-    out.push_back(kNoUnicodeForm);
-    ++i;
+    *o++ = kNoUnicodeForm;
+    ++p;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string Utf16ToSjis(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
+  std::string out(s.size() * 2, '\0');
+  char* o = out.data();
   std::size_t i = 0;
   if (!s.empty() && s[0] == 0xFEFF) i = 1;
   for (; i < s.size(); ++i) {
-    const char32_t u = s[i];
-    if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      out.push_back(kNoShiftJisForm);  // no supplementary character is in code page 932
-      ++i;
+    const char16_t u = s[i];
+    if (u < 0x80) { *o++ = static_cast<char>(u); continue; }
+    if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+      // No supplementary character is in code page 932: a pair is one mark, and so is an
+      // unpaired surrogate.
+      if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) ++i;
+      *o++ = kNoShiftJisForm;
       continue;
     }
-    if (IsHighSurrogate(u) || IsLowSurrogate(u)) { out.push_back(kNoShiftJisForm); continue; }
-    PutCodePoint(out, u);
+    const std::uint16_t code = SjisCodeOf(u);
+    if (code == 0) { *o++ = kNoShiftJisForm; continue; }
+    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -181,17 +192,33 @@ std::string SjisToEuc(std::string_view s) {
 }
 
 std::string Utf8ToSjis(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+  std::string out(s.size(), '\0');  // never longer than the input
+  char* o = out.data();
   std::size_t i = (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
-  while (i < s.size()) {
+  const std::size_t n = s.size();
+  while (i < n) {
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { out.push_back(static_cast<char>(b)); ++i; continue; }
+    if (b < 0x80) { *o++ = static_cast<char>(b); ++i; continue; }
+    // The common case, a well-formed three-byte sequence of the basic plane, inline.
+    if (b >= 0xE1 && b <= 0xEC && i + 2 < n) {
+      const auto c1 = static_cast<unsigned char>(s[i + 1]), c2 = static_cast<unsigned char>(s[i + 2]);
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
+        const auto u = static_cast<char16_t>(((b & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu));
+        const std::uint16_t code = SjisCodeOf(u);
+        if (code == 0) *o++ = kNoShiftJisForm;
+        else { if (code > 0xFF) *o++ = static_cast<char>(code >> 8); *o++ = static_cast<char>(code & 0xFF); }
+        i += 3;
+        continue;
+      }
+    }
     bool ok, truncated;
     const char32_t cp = NextUtf8(s, i, ok, truncated);
-    if (!ok) out.push_back(kNoShiftJisForm);
-    else PutCodePoint(out, cp);
+    std::string one;
+    if (!ok) one.push_back(kNoShiftJisForm);
+    else PutCodePoint(one, cp);
+    for (const char c : one) *o++ = c;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

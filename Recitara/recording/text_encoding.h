@@ -23,8 +23,8 @@ inline constexpr char kNoShiftJisForm = '?';
 // katakana middle dot, the default character of code page 932.
 inline constexpr char16_t kNoUnicodeForm = u'\u30FB';
 
-inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+constexpr bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // Shift_JIS code of one Unicode code unit (one byte below 0x100, else lead << 8 | trail),
 // 0 when it has none.

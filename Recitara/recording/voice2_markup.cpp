@@ -37,29 +37,45 @@ std::string OpeningTags(const Voice2Settings& s) {
   return out;
 }
 
+namespace {
+// What each byte is to the markup: copied as it is, the lead of a double-byte character
+// (a possible bracket), or one of the three characters that XML treats specially.
+enum ByteKind : unsigned char { kPlain, kLead, kSpecial };
+struct ByteKinds {
+  ByteKind kind[256];
+  constexpr ByteKinds() : kind() {
+    for (int b = 0; b < 256; ++b)
+      kind[b] = IsSjisLead(static_cast<unsigned char>(b)) ? kLead
+                : (b == '&' || b == '<' || b == '>') ? kSpecial : kPlain;
+  }
+};
+constexpr ByteKinds kKinds;
+}  // namespace
+
 std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings) {
   const std::string open = OpeningTags(settings);
   std::string out;
-  out.reserve(s.size() + s.size() / 8 + kClosingTags.size());
+  out.reserve(s.size() + s.size() / 4 + kClosingTags.size());
   // Whether the last group written is an opening one: only that one is closed at the end,
   // as the last opening group after the last closing one.
   bool lastIsOpen = false;
+  const auto* const data = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
   std::size_t copied = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (b == '&' || b == '<' || b == '>') {
-        out.append(s, copied, i - copied);
-        out += b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&gt;";
-        copied = i + 1;
-      }
-      ++i;
+  std::size_t i = 0;
+  while (i < n) {
+    const ByteKind kind = kKinds.kind[data[i]];
+    if (kind == kPlain) { ++i; continue; }
+    if (kind == kSpecial) {
+      out.append(s.data() + copied, i - copied);
+      out += data[i] == '&' ? "&amp;" : data[i] == '<' ? "&lt;" : "&gt;";
+      copied = ++i;
       continue;
     }
-    if (IsSjisLead(b) && i + 1 < s.size() && IsSjisTrail(static_cast<unsigned char>(s[i + 1]))) {
-      if (b == 0x81 && (s[i + 1] == '\x75' || s[i + 1] == '\x76')) {
-        out.append(s, copied, i - copied);
-        lastIsOpen = s[i + 1] == '\x75';
+    if (i + 1 < n && IsSjisTrail(data[i + 1])) {
+      if (data[i] == 0x81 && (data[i + 1] == 0x75 || data[i + 1] == 0x76)) {
+        out.append(s.data() + copied, i - copied);
+        lastIsOpen = data[i + 1] == 0x75;
         out += lastIsOpen ? std::string_view(open) : kClosingTags;
         copied = i + 2;
       }
@@ -68,7 +84,7 @@ std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings
     }
     ++i;
   }
-  out.append(s, copied, std::string_view::npos);
+  out.append(s.data() + copied, n - copied);
   if (lastIsOpen) out += kClosingTags;
   return out;
 }

@@ -2,6 +2,7 @@
 // reached them and when.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "feedback/spoken_feedback.h"
@@ -234,6 +235,84 @@ TEST_F(Feedback, MenuOpenIsAnnouncedOnlyWithPcTalker) {
       EXPECT_TRUE(spoken.empty());
     }
   }
+  FeedbackSettings.engine = 0;
+  CloseMainWindow(w);
+}
+
+namespace {
+
+// The SAPI stand-in's account of what reached the sound device: one "piece" line per
+// spoken piece with its voice and settings, then one "job" line.
+class SapiLog {
+public:
+  SapiLog() {
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof folder, folder);
+    path_ = std::string(folder) + "recitara-sapi-" + std::to_string(GetCurrentProcessId()) + ".log";
+    DeleteFileA(path_.c_str());
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", path_.c_str());
+  }
+  ~SapiLog() {
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", nullptr);
+    DeleteFileA(path_.c_str());
+  }
+  std::vector<std::string> Pieces() const {
+    std::vector<std::string> pieces;
+    std::ifstream in(path_, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("piece ", 0) == 0) pieces.push_back(line.substr(line.find(' ', 6) + 1));
+    }
+    return pieces;
+  }
+  void Clear() { DeleteFileA(path_.c_str()); }
+
+private:
+  std::string path_;
+};
+
+bool SpeechLibraryPresent() {
+  HMODULE library = LoadLibraryA("HFSpeech.dll");
+  if (library) FreeLibrary(library);
+  return library != nullptr;
+}
+
+}  // namespace
+
+TEST_F(Feedback, SapiSpeaksWithTheDialogsVoiceVolumeRateAndPitchAtTheNextAnnouncement) {
+  if (!SpeechLibraryPresent()) GTEST_SKIP() << "HFSpeech.dll is not built in this tree";
+  SapiLog sapi;
+  HWND w = StartMainWindow();
+  FeedbackSettings = {1, 0, 10, 10, 10};
+
+  std::uint64_t start = NowMs();
+  SpeakFeedback(kAnnounceDeleted);
+  std::uint64_t end = NowMs();
+  ASSERT_EQ(sapi.Pieces(), (std::vector<std::string>{"volume=50 rate=0 pitch=0 chars=6 voice=Recitara Tone 1"}));
+  EXPECT_GE(end - start, 100u);
+  EXPECT_TRUE(log_.Lines().empty()) << "no screen reader is involved";
+
+  std::string voiceRow;
+  const INT_PTR result = RunDialog(
+      "SpeechDialog", SpeechDialogProc,
+      {[&](HWND d) {
+         HWND voice = GetDlgItem(d, IDC_SPEECH_VOICE);
+         SendMessageA(voice, CB_SETCURSEL, 1, 0);
+         voiceRow = SelectedText(voice);
+         SendMessageA(GetDlgItem(d, IDC_SPEECH_VOLUME), CB_SETCURSEL, 20, 0);
+         SendMessageA(GetDlgItem(d, IDC_SPEECH_RATE), CB_SETCURSEL, 15, 0);
+         SendMessageA(GetDlgItem(d, IDC_SPEECH_PITCH), CB_SETCURSEL, 2, 0);
+       },
+       [](HWND) { PressKey(GetFocus(), VK_RETURN); }},
+      w);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(voiceRow, "Recitara Tone 2");
+
+  sapi.Clear();
+  SpeakFeedback(kAnnounceListRefreshed);
+  EXPECT_EQ(sapi.Pieces(), (std::vector<std::string>{"volume=100 rate=5 pitch=-8 chars=5 voice=Recitara Tone 2"}));
+
   FeedbackSettings.engine = 0;
   CloseMainWindow(w);
 }

@@ -332,11 +332,13 @@ TEST_F(AudioListTest, PositionIsSpokenWhilePlayingAndOtherwiseNotPlaying) {
   Command(CMD_SPEAK_POSITION);
   Play();
   Command(CMD_FORWARD_5MIN);
-  Command(CMD_PAUSE_RESUME);
-  const long long position = std::stoll(MciReply("status Play position"));
+  ClearMciLog();
   Command(CMD_SPEAK_POSITION);
-  EXPECT_EQ(Announcements(), (std::vector<std::string>{"未再生です", "未再生です", FormatPlayTime(position)}));
+  EXPECT_EQ(MciLog(), (std::vector<std::string>{"status Play position"}));
+  ASSERT_EQ(MciReplies().size(), 1u);
+  const long long position = std::stoll(MciReplies()[0]);
   EXPECT_GE(position, 300000);
+  EXPECT_EQ(Announcements(), (std::vector<std::string>{"未再生です", "未再生です", FormatPlayTime(position)}));
 }
 
 TEST_F(AudioListTest, TabAwayFromTheListStopsPlaybackAMouseFocusChangeDoesNot) {

@@ -57,7 +57,7 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-MCIERROR RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow) {
+MCIERROR WINAPI RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND notifyWindow) {
   MciCommandLog.emplace_back(command);
   const MCIERROR result = mciSendStringA(command, reply, replySize, notifyWindow);
   if (reply && replySize > 0) MciReplyLog.emplace_back(result == 0 ? reply : "");

@@ -262,3 +262,23 @@ TEST_F(SettingsStore, ShowFullPathIsStoredAtExitAndRestoredAtTheNextStart) {
     Close();
   }
 }
+
+TEST_F(SettingsStore, VoiceBoxesListTheInstalledVoicesAndHoldNoTokens) {
+  HMODULE speech = LoadLibraryA("HFSpeech.dll");
+  if (!speech) GTEST_SKIP() << "HFSpeech.dll is not built in this tree";
+  FreeLibrary(speech);
+  WriteDword("Opetion12", 1);
+  WriteDword("Opetion27", 99);
+  HWND w = Start();
+  for (int id : {IDC_VOICE1_NAME_COMBO, IDC_VOICE2_NAME_COMBO}) {
+    HWND box = Box(w, id);
+    ASSERT_GE(RowCount(box), 2) << id;
+    EXPECT_EQ(RowText(box, 0), "Recitara Tone 1");
+    EXPECT_EQ(RowText(box, 1), "Recitara Tone 2");
+    for (int row = 0; row < RowCount(box); ++row) {
+      EXPECT_EQ(SendMessageA(box, CB_GETITEMDATA, static_cast<WPARAM>(row), 0), 0) << "token released, row " << row;
+    }
+  }
+  EXPECT_EQ(SelectedText(Box(w, IDC_VOICE1_NAME_COMBO)), "Recitara Tone 2");
+  EXPECT_EQ(SelectedRow(Box(w, IDC_VOICE2_NAME_COMBO)), -1) << "a voice index past the list";
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the text core's libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+# in $RECITARA_BUILD_ROOT/fuzz and runs each for a short time. Longer runs by hand:
+#   FUZZ_SECONDS=600 tests/fuzz/text_fuzz.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+broot=${RECITARA_BUILD_ROOT:-$root/build}
+dir=$broot/fuzz
+seconds=${FUZZ_SECONDS:-15}
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -G Ninja -S "$root/tests/fuzz" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
+fi
+cmake --build "$dir" -j "${RECITARA_JOBS:-2}"
+
+# Seeds: the committed RTF files and a few texts in each encoding.
+seeds=$dir/seeds
+mkdir -p "$seeds"
+cp "$root"/tests/win/text/data/*.rtf "$seeds/"
+printf '\x81\x75\x82\xcd\x82\xa2\x81\x76\x82\xc6<&>' > "$seeds/sjis.txt"
+printf '\xa4\xa2\x8e\xb1\x8f\xf4\xfb' > "$seeds/euc.txt"
+printf '\xef\xbb\xbf\xe3\x81\x82\xf0\x9f\x98\x80' > "$seeds/utf8.txt"
+printf '\xff\xfe\x42\x30\x3d\xd8\x00\xde' > "$seeds/utf16.txt"
+
+status=0
+for t in convert detect rtf markup; do
+  corpus=$dir/corpus-$t
+  mkdir -p "$corpus"
+  echo "== fuzz_$t for ${seconds}s"
+  if ! "$dir/fuzz_$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$dir/crash-$t-" "$corpus" "$seeds" 2> "$dir/fuzz_$t.log"; then
+    echo "fuzz_$t FAILED (see $dir/fuzz_$t.log)"
+    tail -n 30 "$dir/fuzz_$t.log"
+    status=1
+  else
+    tail -n 1 "$dir/fuzz_$t.log"
+  fi
+done
+exit $status

@@ -1,0 +1,97 @@
+// HFString.dll's six exports under Wine, with the buffer sizes the program gives them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hfstring.h"
+
+namespace {
+
+TEST(HFString, ConvertToUnicodeAndBack) {
+  const char sjis[] = "\x81\x75\x82\xCD\x82\xA2\x81\x76\xFB\xFC\x87\x40\xB1";  // 「はい」髙①ｱ
+  std::vector<wchar_t> wide(sizeof sjis * 10, L'\x7777');
+  ASSERT_EQ(ConvertToUnicode(sjis, wide.data()), 1);
+  EXPECT_EQ(std::wstring(wide.data()), L"\u300C\u306F\u3044\u300D\u9AD9\u2460\uFF71");
+  std::vector<char> back(wide.size() * 2, '\x77');
+  ASSERT_EQ(ConvertToShiftJis(wide.data(), back.data()), 1);
+  EXPECT_STREQ(back.data(), sjis);
+}
+
+TEST(HFString, ConvertToShiftJisTakesFileBytes) {
+  // Bytes as read from a UTF-16LE file with its byte-order mark, zero bytes after them.
+  const char bytes[] = "\xFF\xFE\x42\x30\x3D\xD8\x00\xDE" "a\0\0\0";
+  std::vector<char> out(sizeof bytes * 10);
+  ConvertToShiftJis(reinterpret_cast<const wchar_t*>(bytes), out.data());
+  EXPECT_STREQ(out.data(), "\x82\xA0?a");
+}
+
+TEST(HFString, ConvertStringInPlace) {
+  char euc[] = "\xA4\xA2\x8E\xB1\x8F\xF4\xFB" "x";
+  ConvertString(euc, 0);
+  EXPECT_STREQ(euc, "\x82\xA0\xB1\xFB\xFC" "x");
+  char utf8[] = "\xEF\xBB\xBF\xE3\x81\x82\xF0\x9F\x98\x80" "y";
+  ConvertString(utf8, 1);
+  EXPECT_STREQ(utf8, "\x82\xA0?y");
+}
+
+TEST(HFString, GetStringCode) {
+  const struct { std::string bytes; int code; } cases[] = {
+      {"\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7", 932},
+      {"\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xC7\xA4\xB9", 51932},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 65001},
+      {std::string("\xE5\x65\x2C\x67\x9E\x8A\x67\x30", 8), 1200},
+  };
+  for (const auto& c : cases) {
+    // As the program asks for clipboard text: the length plus one, terminator included.
+    EXPECT_EQ(GetStringCode(c.bytes.c_str(), static_cast<int>(c.bytes.size() + 1)), c.code);
+  }
+  EXPECT_EQ(GetStringCode("", 0), 932);
+}
+
+TEST(HFString, SearchesAtCharacterBoundaries) {
+  // 表 (0x95 0x5C) then a real backslash; ソ (0x83 0x5C) then 「.
+  const char text[] = "\x95\x5C\\\x83\x5C\x81\x75.";
+  int position = 0;
+  FindString(text, "\\", &position);
+  EXPECT_EQ(position, 2);
+  position = -1;
+  FindString(text, "\x81\x75", &position);
+  EXPECT_EQ(position, 5);
+  position = 0;
+  FindString(text, "x", &position);
+  EXPECT_EQ(position, -1);
+  position = static_cast<int>(strlen(text));
+  FindStringB(text, "\\", &position);
+  EXPECT_EQ(position, 2);
+  const char tags[] = "<voice a></voice><voice b>";
+  position = static_cast<int>(strlen(tags));
+  FindStringB(tags, "<voice", &position);
+  EXPECT_EQ(position, 17);
+  position = static_cast<int>(strlen(tags));
+  FindStringB(tags, "</voice", &position);
+  EXPECT_EQ(position, 9);
+}
+
+// The library and the system's own code page 932 agree on every assigned double-byte code.
+TEST(HFString, AgreesWithTheSystemCodePage) {
+  int compared = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const char code[3] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+      wchar_t system[4] = {};
+      if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, code, 2, system, 4) != 1) continue;
+      wchar_t mine[4] = {};
+      ConvertToUnicode(code, mine);
+      EXPECT_EQ(mine[0], system[0]) << std::hex << lead << " " << trail;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 7000);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The portable RTF converter against the RichEdit 1.0 control on RTF files written by
+// LibreOffice (and one with code page 932 hex escapes as Japanese word processors write).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rtf_to_text.h"
+
+namespace {
+
+std::string ReadData(const std::string& name) {
+  std::ifstream in(std::string(RECITARA_TEXT_DATA) + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class RichEditCompare : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    LoadLibraryA("RICHED32.DLL");
+    parent_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    rich_ = CreateWindowExA(0, "RICHEDIT", "", WS_CHILD | ES_MULTILINE, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+  }
+  static void TearDownTestSuite() { DestroyWindow(parent_); }
+
+  static std::string ThroughControl(const std::string& rtf) {
+    SetWindowTextA(rich_, rtf.c_str());
+    const int length = GetWindowTextLengthA(rich_);
+    std::string out(static_cast<size_t>(length) * 2 + 2, '\0');
+    out.resize(static_cast<size_t>(GetWindowTextA(rich_, out.data(), static_cast<int>(out.size()))));
+    return out;
+  }
+
+  static HWND parent_, rich_;
+};
+HWND RichEditCompare::parent_ = nullptr;
+HWND RichEditCompare::rich_ = nullptr;
+
+TEST_F(RichEditCompare, SameTextAsTheControl) {
+  ASSERT_NE(rich_, nullptr) << "RichEdit 1.0 missing";
+  for (const char* name : {"plain.rtf", "story.rtf", "lists.rtf", "cp932.rtf"}) {
+    const std::string rtf = ReadData(name);
+    ASSERT_FALSE(rtf.empty()) << name;
+    EXPECT_EQ(text::RtfToText(rtf), ThroughControl(rtf)) << name;
+  }
+}
+
+// Tables: the control under Wine puts the cell separators after the row's text
+// ("一二\t\t\r"); the converter writes each cell's text followed by its tab and ends the
+// row with a line end. The characters agree.
+TEST_F(RichEditCompare, TablesHoldTheSameCharacters) {
+  const std::string rtf = ReadData("table.rtf");
+  auto strip = [](std::string s) {
+    std::string out;
+    for (const char c : s)
+      if (c != '\t' && c != '\r' && c != '\n') out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(strip(text::RtfToText(rtf)), strip(ThroughControl(rtf)));
+}
+
+}  // namespace
