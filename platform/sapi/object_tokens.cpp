@@ -24,15 +24,8 @@ HRESULT CopyToTaskMem(const std::wstring& s, LPWSTR* out) {
 
 // The ISpDataKey half shared by keys, tokens and categories: reads of one registry key.
 template <typename Base>
-class DataKeyImpl : public Base {
+class DataKeyImpl : public ComObject<Base> {
 public:
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    long n = --refs_;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
-
   STDMETHODIMP SetData(LPCWSTR, ULONG, const BYTE*) override { return E_NOTIMPL; }
   STDMETHODIMP GetData(LPCWSTR name, ULONG* size, BYTE* data) override {
     if (!size) return E_POINTER;
@@ -87,25 +80,13 @@ public:
   }
 
 protected:
-  DataKeyImpl() { ModuleAddRef(); }
-  virtual ~DataKeyImpl() { ModuleRelease(); }
-  std::atomic<long> refs_{1};
   std::wstring path_;
 };
 
 class DataKey final : public DataKeyImpl<ISpDataKey> {
 public:
   explicit DataKey(std::wstring path) { path_ = std::move(path); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISpDataKey)) {
-      *out = static_cast<ISpDataKey*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return QueryAs(riid, out, {&IID_ISpDataKey}); }
 };
 
 template <typename Base>
@@ -125,14 +106,7 @@ public:
   explicit Token(std::wstring path) { path_ = std::move(path); }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISpDataKey) || IsEqualIID(riid, IID_ISpObjectToken)) {
-      *out = static_cast<ISpObjectToken*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryAs(riid, out, {&IID_ISpDataKey, &IID_ISpObjectToken});
   }
   STDMETHODIMP SetId(LPCWSTR, LPCWSTR token_id, BOOL create) override {
     if (!path_.empty()) return SPERR_ALREADY_INITIALIZED;
@@ -176,26 +150,11 @@ public:
   }
 };
 
-class TokenEnum final : public IEnumSpObjectTokens {
+class TokenEnum final : public ComObject<IEnumSpObjectTokens> {
 public:
-  explicit TokenEnum(std::vector<std::wstring> ids) : ids_(std::move(ids)) { ModuleAddRef(); }
+  explicit TokenEnum(std::vector<std::wstring> ids) : ids_(std::move(ids)) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumSpObjectTokens)) {
-      *out = static_cast<IEnumSpObjectTokens*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    long n = --refs_;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return QueryAs(riid, out, {&IID_IEnumSpObjectTokens}); }
   STDMETHODIMP Next(ULONG count, ISpObjectToken** tokens, ULONG* fetched) override {
     if (!tokens) return E_POINTER;
     if (count > 1 && !fetched) return E_POINTER;
@@ -237,8 +196,6 @@ public:
   }
 
 private:
-  ~TokenEnum() { ModuleRelease(); }
-  std::atomic<long> refs_{1};
   std::vector<std::wstring> ids_;
   size_t next_ = 0;
 };
@@ -246,15 +203,7 @@ private:
 class Category final : public DataKeyImpl<ISpObjectTokenCategory> {
 public:
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISpDataKey) ||
-        IsEqualIID(riid, IID_ISpObjectTokenCategory)) {
-      *out = static_cast<ISpObjectTokenCategory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryAs(riid, out, {&IID_ISpDataKey, &IID_ISpObjectTokenCategory});
   }
   STDMETHODIMP SetId(LPCWSTR id, BOOL create) override {
     if (!path_.empty()) return SPERR_ALREADY_INITIALIZED;
@@ -299,18 +248,9 @@ public:
   }
 };
 
-template <typename T>
-HRESULT Create(REFIID riid, void** out) {
-  auto* object = new (std::nothrow) T();
-  if (!object) return E_OUTOFMEMORY;
-  HRESULT hr = object->QueryInterface(riid, out);
-  object->Release();
-  return hr;
-}
-
 }  // namespace
 
-HRESULT CreateToken(REFIID riid, void** out) { return Create<Token>(riid, out); }
-HRESULT CreateTokenCategory(REFIID riid, void** out) { return Create<Category>(riid, out); }
+HRESULT CreateToken(REFIID riid, void** out) { return CreateObject<Token>(riid, out); }
+HRESULT CreateTokenCategory(REFIID riid, void** out) { return CreateObject<Category>(riid, out); }
 
 }  // namespace standin

@@ -11,28 +11,10 @@
 namespace standin {
 namespace {
 
-class SpStream final : public ISpStream {
+class SpStream final : public ComObject<ISpStream> {
 public:
-  SpStream() { ModuleAddRef(); }
-
-  // IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream) ||
-        IsEqualIID(riid, IID_IStream) || IsEqualIID(riid, IID_ISpStreamFormat) ||
-        IsEqualIID(riid, IID_ISpStream)) {
-      *out = static_cast<ISpStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    long n = --refs_;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
+    return QueryAs(riid, out, {&IID_ISequentialStream, &IID_IStream, &IID_ISpStreamFormat, &IID_ISpStream});
   }
 
   // ISequentialStream: the voice's samples, appended to the data chunk.
@@ -149,9 +131,8 @@ public:
   }
 
 private:
-  ~SpStream() {
+  ~SpStream() override {
     if (bound_) Finish();
-    ModuleRelease();
   }
 
   // Writes the real sizes into the header and closes the file.
@@ -167,7 +148,6 @@ private:
     return hr;
   }
 
-  std::atomic<long> refs_{1};
   std::mutex mutex_;
   scoped::FileHandle file_;
   bool bound_ = false;
@@ -178,12 +158,6 @@ private:
 
 }  // namespace
 
-HRESULT CreateStream(REFIID riid, void** out) {
-  auto* s = new (std::nothrow) SpStream();
-  if (!s) return E_OUTOFMEMORY;
-  HRESULT hr = s->QueryInterface(riid, out);
-  s->Release();
-  return hr;
-}
+HRESULT CreateStream(REFIID riid, void** out) { return CreateObject<SpStream>(riid, out); }
 
 }  // namespace standin

@@ -107,10 +107,8 @@ bool ReadTextFile(const wchar_t* path, std::u16string& out) {
   return true;
 }
 
-class SpVoice final : public ISpVoice {
+class SpVoice final : public ComObject<ISpVoice> {
 public:
-  SpVoice() { ModuleAddRef(); }
-
   HRESULT Init() {
     done_event_.reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     if (!done_event_) return E_OUTOFMEMORY;
@@ -119,23 +117,8 @@ public:
     return S_OK;
   }
 
-  // IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISpNotifySource) ||
-        IsEqualIID(riid, IID_ISpEventSource) || IsEqualIID(riid, IID_ISpVoice)) {
-      *out = static_cast<ISpVoice*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    long n = --refs_;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
+    return QueryAs(riid, out, {&IID_ISpNotifySource, &IID_ISpEventSource, &IID_ISpVoice});
   }
 
   // ISpNotifySource: this voice sends no notifications.
@@ -359,7 +342,7 @@ public:
   STDMETHODIMP DisplayUI(HWND, LPCWSTR, LPCWSTR, void*, ULONG) override { return E_NOTIMPL; }
 
 private:
-  ~SpVoice() {
+  ~SpVoice() override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       quit_ = true;
@@ -368,7 +351,6 @@ private:
     }
     cv_.notify_all();
     if (worker_.joinable()) worker_.join();
-    ModuleRelease();
   }
 
   // Segments to pieces: each with its voice and the interface's settings combined with the
@@ -498,7 +480,6 @@ private:
     return hr;
   }
 
-  std::atomic<long> refs_{1};
   std::mutex mutex_;
   std::condition_variable cv_;
   std::thread worker_;

@@ -32,27 +32,12 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 
 namespace {
 
-class Factory final : public IClassFactory {
+class Factory final : public ComObject<IClassFactory> {
 public:
   using Creator = HRESULT (*)(REFIID, void**);
-  explicit Factory(Creator create) : create_(create) { ModuleAddRef(); }
+  explicit Factory(Creator create) : create_(create) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    long n = --refs_;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return QueryAs(riid, out, {&IID_IClassFactory}); }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -65,8 +50,6 @@ public:
   }
 
 private:
-  ~Factory() { ModuleRelease(); }
-  std::atomic<long> refs_{1};
   Creator create_;
 };
 
@@ -83,11 +66,7 @@ extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid, void
   else if (IsEqualCLSID(clsid, CLSID_SpObjectToken)) create = CreateToken;
   else if (IsEqualCLSID(clsid, CLSID_SpObjectTokenCategory)) create = CreateTokenCategory;
   else return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) Factory(create);
-  if (!factory) return E_OUTOFMEMORY;
-  HRESULT hr = factory->QueryInterface(riid, out);
-  factory->Release();
-  return hr;
+  return CreateObject<Factory>(riid, out, create);
 }
 
 extern "C" HRESULT __stdcall DllCanUnloadNow() {
