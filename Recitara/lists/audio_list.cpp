@@ -43,7 +43,9 @@ std::string ItemText(HWND list, int position) {
   return std::string(text.data());
 }
 
-std::string RecordingPathOf(const std::string& name) { return recitara::RecordingPath(DataFolder, name); }
+// Always the data folder itself: should it not have been entered at start-up, the list shows
+// another folder's files, and no deletion may reach those.
+std::string RecordingPathOf(const std::string& name) { return recitara::RecordingPath(kDataFolderPath, name); }
 
 // The short form keeps the command string plain; when the system has none (the file is gone),
 // the full path is sent as it is and the open fails like any other.

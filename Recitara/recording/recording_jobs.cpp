@@ -1,6 +1,296 @@
-// Seam: recording jobs arrive with their own change.
 #include "recording/recording_jobs.h"
 
-void RecordAllCommand(HWND) {}
-void RecordSelectedCommand(HWND) {}
-void RecordClipboardCommand(HWND) {}
+#include <memory>
+#include <vector>
+
+#include "feedback/spoken_feedback.h"
+#include "lists/audio_list.h"
+#include "lists/text_list.h"
+#include "recording/recording_core.h"
+#include "recording/speech_binding.h"
+#include "recording/text_decoding.h"
+#include "resources/resource.h"
+#include "scoped_win.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+
+RecordingStateRecord RecordingState;
+
+namespace {
+
+constexpr char kEmptyListMessage[] = "録音するテキストファイルをリストに登録して下さい";
+constexpr char kNoClipboardTextMessage[] = "クリップボードにテキストデータが無いため、録音することができません。";
+constexpr char kCancelTitle[] = "テキスト録音のキャンセル";
+constexpr char kCancelText[] = "テキスト録音の中断処理を行っています。\n暫くお待ちください。";
+// The count goes between the two halves.
+constexpr char kSkippedMessageHead[] = "読み込めなかったテキストファイル";
+constexpr char kSkippedMessageTail[] = "件は録音せずに飛ばしました。";
+constexpr char kNoSpeechLibraryMessage[] = "音声ライブラリ HFSpeech.dll を読み込めないため、録音できません。";
+constexpr char kCaption[] = "Recitara";
+
+constexpr int kDialogFinished = 1;
+constexpr int kDialogNoSpeech = 3;
+
+enum class JobKind { AllEntries, SelectedEntry, Clipboard };
+
+// One job from its command to its end. Owned by the user-interface thread, which waits for
+// the worker to end before it reads the outcome.
+struct Job {
+  JobKind kind;
+  HWND mainWindow;
+  std::vector<recording::Source> sources;
+  int selectedPosition = -1;  // the entry of a selected-entry job
+  recording::JobOutcome outcome;
+  bool speechMissing = false;
+  scoped::KernelHandle worker;
+};
+
+class Win32JobPlatform final : public recording::JobPlatform {
+public:
+  Win32JobPlatform(HWND mainWindow, SpeechRecorder& speech) : mainWindow_(mainWindow), speech_(speech) {}
+
+  bool CancelRequested() override { return RecordingState.cancelRequested.load() != 0; }
+  void ClearCancelRequest() override { RecordingState.cancelRequested.store(0); }
+  bool FileExists(const std::string& path) override {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  long long FileSize(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  }
+  void DeleteFile(const std::string& path) override { DeleteFileA(path.c_str()); }
+  recording::LocalTime Now() override {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  }
+  void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
+  int QualityPosition() override { return SelectedIndex(QualityCombo); }
+  bool Decode(const recording::Source& source) override {
+    text_ = source.clipboard ? DecodeClipboardText(mainWindow_) : DecodeTextFile(mainWindow_, source.fullPath);
+    return text_.status == DecodeStatus::Ok;
+  }
+  void Record(const std::string& wavPath, int formatCode) override {
+    RecordingState.currentOutputPath = wavPath;
+    const RecordingVoice voice =
+        ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
+    speech_.Record(WidePath(wavPath), text_.text.c_str(), mainWindow_, voice, text_.xml, formatCode);
+    text_ = DecodedText{};
+  }
+  void AbortRecording() override {
+    const RecordingVoice voice =
+        ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
+    speech_.Abort(mainWindow_, voice, recording::JobFormatCode(SelectedIndex(QualityCombo)));
+  }
+  std::optional<unsigned long> RunProcess(const std::string& commandLine) override {
+    // CreateProcessA may write into the command line, so it gets a copy of its own.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+      return std::nullopt;
+    scoped::KernelHandle process(info.hProcess);
+    scoped::KernelHandle thread(info.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD exitCode = 1;
+    if (!GetExitCodeProcess(process.get(), &exitCode)) return std::nullopt;
+    return exitCode;
+  }
+
+private:
+  HWND mainWindow_;
+  SpeechRecorder& speech_;
+  DecodedText text_;
+};
+
+// The three workers share one body: the sources were settled by the command.
+DWORD RunJob(Job& job) {
+  int result = kDialogNoSpeech;
+  {
+    SpeechRecorder speech;
+    if (speech.ok()) {
+      Win32JobPlatform platform(job.mainWindow, speech);
+      const recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
+      job.outcome = recording::RunRecordingJob(job.sources, config, platform);
+      result = static_cast<int>(job.outcome.end);
+    } else {
+      job.speechMissing = true;
+    }
+  }  // HFSpeech is freed before the dialog closes.
+  PostMessageA(RecordingState.recDialogWindow.load(), kEndRecDialogMessage, static_cast<WPARAM>(result), 0);
+  return 0;
+}
+
+DWORD WINAPI RecordAllEntries(void* job) { return RunJob(*static_cast<Job*>(job)); }
+DWORD WINAPI RecordSelectedEntry(void* job) { return RunJob(*static_cast<Job*>(job)); }
+DWORD WINAPI RecordClipboardText(void* job) { return RunJob(*static_cast<Job*>(job)); }
+
+LPTHREAD_START_ROUTINE WorkerOf(JobKind kind) {
+  switch (kind) {
+    case JobKind::AllEntries: return RecordAllEntries;
+    case JobKind::SelectedEntry: return RecordSelectedEntry;
+    case JobKind::Clipboard: return RecordClipboardText;
+  }
+  return RecordAllEntries;
+}
+
+recording::Source EntrySource(int position) {
+  return recording::Source{false, TextListFileName(position), TextListFullPath(position)};
+}
+
+// Runs the job behind RecDialog and returns the dialog's result. The worker is started by
+// the dialog once it exists, so it can never try to close a dialog that is not open yet.
+INT_PTR RunJobDialog(Job& job) {
+  RecordingState.cancelRequested.store(0);
+  RecordingState.recDialogWindow.store(nullptr);
+  auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(job.mainWindow, GWLP_HINSTANCE));
+  const INT_PTR result =
+      DialogBoxParamA(instance, "RecDialog", job.mainWindow, RecDialogProc, reinterpret_cast<LPARAM>(&job));
+  // The worker has nothing left to do but return; the job must outlive it.
+  if (job.worker) WaitForSingleObject(job.worker.get(), INFINITE);
+  RecordingState.recDialogWindow.store(nullptr);
+  return result;
+}
+
+void WarnEmptyList(HWND mainWindow) {
+  MessageBoxA(mainWindow, kEmptyListMessage, kCaption, MB_ICONWARNING);
+  SetFocus(TextList);
+}
+
+void RemoveRecordedFromList(const Job& job) {
+  if (!RemoveRecordedEntries) return;
+  if (job.kind == JobKind::AllEntries) {
+    if (job.outcome.skipped.empty()) {
+      EmptyTextList();
+      return;
+    }
+    // Entries that could not be read stay for another try; the rest go, last first so the
+    // positions still hold.
+    for (auto it = job.outcome.recorded.rbegin(); it != job.outcome.recorded.rend(); ++it) {
+      RemoveTextListEntry(static_cast<int>(*it));
+    }
+  } else if (job.kind == JobKind::SelectedEntry && !job.outcome.recorded.empty()) {
+    RemoveTextListEntry(job.selectedPosition);
+  }
+}
+
+void FinishJob(Job& job, INT_PTR result) {
+  if (job.speechMissing) {
+    MessageBoxA(job.mainWindow, kNoSpeechLibraryMessage, kCaption, MB_ICONWARNING);
+    return;
+  }
+  if (result != kDialogFinished) return;
+  RemoveRecordedFromList(job);
+  RefreshAudioList(job.mainWindow);
+  SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
+  SetFocus(AudioList);
+  LastFocus = AudioList;
+  SpeakFeedback(kAnnounceRecordingFinished);
+  if (!job.outcome.skipped.empty()) {
+    const std::string text =
+        kSkippedMessageHead + std::to_string(job.outcome.skipped.size()) + kSkippedMessageTail;
+    MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+  }
+}
+
+void RunAndFinish(Job& job) { FinishJob(job, RunJobDialog(job)); }
+
+std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
+  auto job = std::make_unique<Job>();
+  job->kind = kind;
+  job->mainWindow = mainWindow;
+  return job;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      RecordingState.recDialogWindow.store(dialog);
+      Job* job = reinterpret_cast<Job*>(lParam);
+      job->worker.reset(CreateThread(nullptr, 0, WorkerOf(job->kind), job, 0, nullptr));
+      // Without a worker nobody would ever close the dialog.
+      if (!job->worker) EndDialog(dialog, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) {
+        RecordingState.cancelRequested.store(1);
+        SetWindowTextA(dialog, kCancelTitle);
+        SetDlgItemTextA(dialog, IDC_REC_DIALOG_TEXT, kCancelText);
+        return TRUE;
+      }
+      return FALSE;
+    case kEndRecDialogMessage:
+      EndDialog(dialog, static_cast<INT_PTR>(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+int LoadClipboardText(HWND clipboardEdit) {
+  if (!OpenClipboard(MainWindow)) return 0;
+  std::vector<char> copy;
+  HANDLE data = GetClipboardData(CF_TEXT);
+  if (data) {
+    if (const char* text = static_cast<const char*>(GlobalLock(data))) {
+      // The block's size bounds the copy even when its text lacks a terminator.
+      const SIZE_T size = GlobalSize(data);
+      SIZE_T length = 0;
+      while (length < size && text[length] != '\0') ++length;
+      copy.assign(text, text + length);
+      copy.push_back('\0');
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  if (copy.empty()) return 0;
+  SetWindowTextA(clipboardEdit, "");
+  SetWindowTextA(clipboardEdit, copy.data());
+  return 1;
+}
+
+void RecordAllCommand(HWND mainWindow) {
+  const int count = TextListEntryCount();
+  if (count <= 0) {
+    WarnEmptyList(mainWindow);
+    return;
+  }
+  auto job = NewJob(JobKind::AllEntries, mainWindow);
+  for (int i = 0; i < count; ++i) job->sources.push_back(EntrySource(i));
+  RunAndFinish(*job);
+}
+
+void RecordSelectedCommand(HWND mainWindow) {
+  const int count = TextListEntryCount();
+  if (count <= 0) {
+    WarnEmptyList(mainWindow);
+    return;
+  }
+  auto job = NewJob(JobKind::SelectedEntry, mainWindow);
+  int position = static_cast<int>(SendMessageA(TextList, LB_GETCURSEL, 0, 0));
+  // The list keeps a selection while it has entries; should it have none, the entry with
+  // the caret is the one the user is on.
+  if (position < 0 || position >= count) position = static_cast<int>(SendMessageA(TextList, LB_GETCARETINDEX, 0, 0));
+  if (position < 0 || position >= count) position = 0;
+  job->selectedPosition = position;
+  job->sources.push_back(EntrySource(position));
+  RunAndFinish(*job);
+}
+
+void RecordClipboardCommand(HWND mainWindow) {
+  if (!LoadClipboardText(ClipboardEdit) || GetWindowTextLengthA(ClipboardEdit) == 0) {
+    MessageBoxA(mainWindow, kNoClipboardTextMessage, kCaption, MB_ICONWARNING);
+    return;
+  }
+  auto job = NewJob(JobKind::Clipboard, mainWindow);
+  job->sources.push_back(recording::Source{true, "", ""});
+  RunAndFinish(*job);
+}

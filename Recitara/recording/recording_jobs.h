@@ -2,6 +2,29 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <string>
+
 void RecordAllCommand(HWND mainWindow);
 void RecordSelectedCommand(HWND mainWindow);
 void RecordClipboardCommand(HWND mainWindow);
+
+// Shared by the user-interface thread and a job's worker.
+struct RecordingStateRecord {
+  // Set by RecDialog when the user asks to cancel; cleared by the worker when it ends the job
+  // as cancelled, and by every new job before it starts: a request belongs to its own job.
+  std::atomic<int> cancelRequested{0};
+  // The open RecDialog; the worker closes it by a message, so the dialog ends on its own thread.
+  std::atomic<HWND> recDialogWindow{nullptr};
+  // The wave file of the source being recorded; the worker's alone while a job runs.
+  std::string currentOutputPath;
+};
+extern RecordingStateRecord RecordingState;
+
+// Sent to RecDialog by the worker: wParam is the dialog's result (1 finished, 2 cancelled).
+inline constexpr UINT kEndRecDialogMessage = WM_APP + 0x271;
+
+// The clipboard's text into ClipboardEdit; 0 when the clipboard cannot be opened or holds no text.
+int LoadClipboardText(HWND clipboardEdit);
+
+INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

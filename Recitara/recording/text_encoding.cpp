@@ -79,34 +79,63 @@ std::uint16_t SjisCodeOf(char16_t unit) {
   return kUnicodeToSjis[kUnicodePageIndex[unit >> 8] * 256 + (unit & 0xFF)];
 }
 
+namespace {
+// The double-byte table spread over all 65,536 two-byte values, so the hot loop reads a
+// character with one index; made once from the generated table.
+struct FlatSjisTable {
+  char16_t pair[65536] = {};
+  FlatSjisTable() {
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail)
+        if (trail != 0x7F) pair[lead << 8 | trail] = DecodePair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+    }
+  }
+};
+const FlatSjisTable& FlatTable() {
+  static const FlatSjisTable table;
+  return table;
+}
+}  // namespace
+
 std::u16string SjisToUtf16(std::string_view s) {
+  std::u16string out;
+  SjisToUtf16(s, out);
+  return out;
+}
+
+void SjisToUtf16(std::string_view s, std::u16string& out) {
   // Sized once for the worst case (one unit per byte) and written through a pointer: the
   // loop is the hot path of every recording.
-  std::u16string out(s.size(), u'\0');
+  const char16_t* const pair = FlatTable().pair;
+  out.resize(s.size());
   char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* const end = p + s.size();
   while (p < end) {
     const unsigned char b = *p;
     if (b < 0x80) { *o++ = b; ++p; continue; }
-    if (b >= 0xA1 && b <= 0xDF) { *o++ = static_cast<char16_t>(0xFF61 + (b - 0xA1)); ++p; continue; }
-    if (IsSjisLead(b) && p + 1 < end && IsSjisTrail(p[1])) {
-      const char16_t u = DecodePair(b, p[1]);
-      *o++ = u ? u : kNoUnicodeForm;
-      p += 2;
-      continue;
+    if (p + 1 < end) {
+      const char16_t u = pair[b << 8 | p[1]];
+      if (u) { *o++ = u; p += 2; continue; }
     }
-    // A stray byte, or a lead without its trail: the trail-less byte alone is replaced and
-    // whatever follows is read afresh, so nothing after it is lost.
+    if (b >= 0xA1 && b <= 0xDF) { *o++ = static_cast<char16_t>(0xFF61 + (b - 0xA1)); ++p; continue; }
+    // An unassigned code takes its two bytes; a stray byte, or a lead without its trail,
+    // is replaced alone and whatever follows is read afresh, so nothing after it is lost.
     *o++ = kNoUnicodeForm;
-    ++p;
+    p += (IsSjisLead(b) && p + 1 < end && IsSjisTrail(p[1])) ? 2 : 1;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
 std::string Utf16ToSjis(std::u16string_view s) {
-  std::string out(s.size() * 2, '\0');
+  std::string out;
+  Utf16ToSjis(s, out);
+  return out;
+}
+
+void Utf16ToSjis(std::u16string_view s, std::string& out) {
+  out.resize(s.size() * 2);
   char* o = out.data();
   std::size_t i = 0;
   if (!s.empty() && s[0] == 0xFEFF) i = 1;
@@ -126,7 +155,6 @@ std::string Utf16ToSjis(std::u16string_view s) {
     *o++ = static_cast<char>(code & 0xFF);
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes) {
@@ -141,33 +169,39 @@ std::string Utf16LeBytesToSjis(std::string_view bytes) {
 
 std::string EucToSjis(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
-  auto in94 = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { out.push_back(static_cast<char>(b)); ++i; continue; }
-    if (b == 0x8E && i + 1 < s.size()) {
-      const auto c = static_cast<unsigned char>(s[i + 1]);
-      if (c >= 0xA1 && c <= 0xDF) { out.push_back(static_cast<char>(c)); i += 2; continue; }
-    }
-    if (b == 0x8F && i + 2 < s.size() && in94(static_cast<unsigned char>(s[i + 1])) &&
-        in94(static_cast<unsigned char>(s[i + 2]))) {
-      const std::uint16_t code = kEucPlane2ToSjis[(static_cast<unsigned char>(s[i + 1]) - 0xA1) * 94 +
-                                                  (static_cast<unsigned char>(s[i + 2]) - 0xA1)];
-      if (code) PutSjis(out, code); else out.push_back(kNoShiftJisForm);
-      i += 3;
-      continue;
-    }
-    if (in94(b) && i + 1 < s.size() && in94(static_cast<unsigned char>(s[i + 1]))) {
-      const std::uint16_t code = kEucPlane1ToSjis[(b - 0xA1) * 94 + (static_cast<unsigned char>(s[i + 1]) - 0xA1)];
-      if (code) PutSjis(out, code); else out.push_back(kNoShiftJisForm);
-      i += 2;
-      continue;
-    }
-    out.push_back(kNoShiftJisForm);
-    ++i;
-  }
+  EucToSjis(s, out);
   return out;
+}
+
+void EucToSjis(std::string_view s, std::string& out) {
+  out.resize(s.size());  // never longer than the input
+  char* o = out.data();
+  auto put = [&o](std::uint16_t code) {
+    if (code == 0) { *o++ = kNoShiftJisForm; return; }
+    *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  };
+  auto in94 = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* const end = p + s.size();
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x80) { *o++ = static_cast<char>(b); ++p; continue; }
+    if (in94(b) && p + 1 < end && in94(p[1])) {
+      put(kEucPlane1ToSjis[(b - 0xA1) * 94 + (p[1] - 0xA1)]);
+      p += 2;
+      continue;
+    }
+    if (b == 0x8E && p + 1 < end && p[1] >= 0xA1 && p[1] <= 0xDF) { *o++ = static_cast<char>(p[1]); p += 2; continue; }
+    if (b == 0x8F && end - p > 2 && in94(p[1]) && in94(p[2])) {
+      put(kEucPlane2ToSjis[(p[1] - 0xA1) * 94 + (p[2] - 0xA1)]);
+      p += 3;
+      continue;
+    }
+    *o++ = kNoShiftJisForm;
+    ++p;
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::string SjisToEuc(std::string_view s) {
@@ -192,7 +226,13 @@ std::string SjisToEuc(std::string_view s) {
 }
 
 std::string Utf8ToSjis(std::string_view s) {
-  std::string out(s.size(), '\0');  // never longer than the input
+  std::string out;
+  Utf8ToSjis(s, out);
+  return out;
+}
+
+void Utf8ToSjis(std::string_view s, std::string& out) {
+  out.resize(s.size());  // never longer than the input
   char* o = out.data();
   std::size_t i = (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
   const std::size_t n = s.size();
@@ -219,7 +259,6 @@ std::string Utf8ToSjis(std::string_view s) {
     for (const char c : one) *o++ = c;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {

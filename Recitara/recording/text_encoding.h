@@ -31,6 +31,11 @@ constexpr bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b
 std::uint16_t SjisCodeOf(char16_t unit);
 
 std::u16string SjisToUtf16(std::string_view sjis);
+// The same conversions into a caller's string, whose storage is reused.
+void SjisToUtf16(std::string_view sjis, std::u16string& out);
+void Utf16ToSjis(std::u16string_view utf16, std::string& out);
+void EucToSjis(std::string_view euc, std::string& out);
+void Utf8ToSjis(std::string_view utf8, std::string& out);
 // Drops a leading byte-order mark; an unpaired surrogate or a character outside
 // Shift_JIS becomes kNoShiftJisForm, one per code point.
 std::string Utf16ToSjis(std::u16string_view utf16);

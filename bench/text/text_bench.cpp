@@ -58,13 +58,32 @@ void RunIconv(benchmark::State& state, const char* to, const char* from, const s
   Throughput(state, in.size());
 }
 
-void SjisToUtf16_Core(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(text::SjisToUtf16(D().sjis)); Throughput(s, D().sjis.size()); }
+// The core writes into a string reused across iterations, as iconv and ICU write into a
+// buffer made once: this machine takes longer to fault in fresh pages than to convert.
+template <typename Out, typename In, typename F>
+void RunCore(benchmark::State& s, const In& in, F convert) {
+  Out out;
+  for (auto _ : s) {
+    convert(in, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Throughput(s, in.size() * sizeof(typename In::value_type));
+}
+void SjisToUtf16_Core(benchmark::State& s) {
+  RunCore<std::u16string>(s, D().sjis, [](const std::string& in, std::u16string& out) { text::SjisToUtf16(in, out); });
+}
 void SjisToUtf16_Iconv(benchmark::State& s) { RunIconv(s, "UTF-16LE", "CP932", D().sjis); }
-void Utf16ToSjis_Core(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(text::Utf16ToSjis(D().utf16)); Throughput(s, D().utf16Bytes.size()); }
+void Utf16ToSjis_Core(benchmark::State& s) {
+  RunCore<std::string>(s, D().utf16, [](const std::u16string& in, std::string& out) { text::Utf16ToSjis(in, out); });
+}
 void Utf16ToSjis_Iconv(benchmark::State& s) { RunIconv(s, "CP932", "UTF-16LE", D().utf16Bytes); }
-void EucToSjis_Core(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(text::EucToSjis(D().euc)); Throughput(s, D().euc.size()); }
+void EucToSjis_Core(benchmark::State& s) {
+  RunCore<std::string>(s, D().euc, [](const std::string& in, std::string& out) { text::EucToSjis(in, out); });
+}
 void EucToSjis_Iconv(benchmark::State& s) { RunIconv(s, "CP932", "EUC-JP-MS", D().euc); }
-void Utf8ToSjis_Core(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(text::Utf8ToSjis(D().utf8)); Throughput(s, D().utf8.size()); }
+void Utf8ToSjis_Core(benchmark::State& s) {
+  RunCore<std::string>(s, D().utf8, [](const std::string& in, std::string& out) { text::Utf8ToSjis(in, out); });
+}
 void Utf8ToSjis_Iconv(benchmark::State& s) { RunIconv(s, "CP932", "UTF-8", D().utf8); }
 BENCHMARK(SjisToUtf16_Core)->Unit(benchmark::kMillisecond);
 BENCHMARK(SjisToUtf16_Iconv)->Unit(benchmark::kMillisecond);

@@ -186,7 +186,57 @@ CloseTimes CloseAndTime(HWND window) {
   return times;
 }
 
+
+// How long the main window's creation message took: the whole start-up sequence, greeting
+// included.
+std::uint64_t createBegin = 0;
+std::uint64_t createEnd = 0;
+
+LRESULT CALLBACK CreateBegins(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0 && m->message == WM_CREATE && createBegin == 0) createBegin = NowMs();
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CreateEnds(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code >= 0 && m->message == WM_CREATE) createEnd = NowMs();
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::uint64_t StartUpDuration(HWND* window) {
+  createBegin = createEnd = 0;
+  HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, CreateBegins, nullptr, GetCurrentThreadId());
+  HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, CreateEnds, nullptr, GetCurrentThreadId());
+  *window = StartMainWindow();
+  UnhookWindowsHookEx(before);
+  UnhookWindowsHookEx(after);
+  EXPECT_NE(createBegin, 0u);
+  EXPECT_NE(createEnd, 0u);
+  return createEnd - createBegin;
+}
+
 }  // namespace
+
+TEST_F(Feedback, TheGreetingHoldsStartUpOnlyWithASpeakingEngine) {
+  // The start-up update check is off, so that nothing else in the sequence takes long.
+  const std::pair<int, bool> cases[] = {{0, false}, {3, true}};
+  for (const auto& [engine, waits] : cases) {
+    SCOPED_TRACE(engine);
+    ClearSettingsKey();
+    WriteDword("Opetion1", 0);
+    WriteDword("Opetion21", engine);
+    HWND w = nullptr;
+    const std::uint64_t duration = StartUpDuration(&w);
+    if (waits) {
+      EXPECT_GE(duration, 1000u);
+    } else {
+      EXPECT_LT(duration, 1000u);
+    }
+    FeedbackSettings.engine = 0;
+    CloseMainWindow(w);
+  }
+}
 
 TEST_F(Feedback, TheWindowStaysTwoSecondsAfterTheFarewellWithASpeakingEngine) {
   HWND w = StartMainWindow();

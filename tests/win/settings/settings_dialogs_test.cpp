@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "shell/main_window.h"
 #include "shell/settings.h"
 #include "win_test_support.h"
 
@@ -250,4 +251,25 @@ TEST_F(SettingsDialogs, SpeechDialogCancelEscAndCloseBoxChangeNothing) {
     EXPECT_EQ(FeedbackSettings.engine, 0);
     EXPECT_EQ(FeedbackSettings.volume, 10);
   }
+}
+
+TEST_F(SettingsDialogs, TheToolsMenuOpensEachDialogOwnedByTheMainWindow) {
+  HWND w = StartMainWindow();
+  const std::pair<WORD, const char*> commands[] = {{551, "全般設定"}, {552, "音声設定"}};
+  for (const auto& [command, expectedTitle] : commands) {
+    SCOPED_TRACE(command);
+    std::string title;
+    HWND owner = nullptr;
+    RunWhileModal([&] { SendMessageA(w, WM_COMMAND, command, 0); },
+                  {[&](HWND d) {
+                     char text[64] = {};
+                     GetWindowTextA(d, text, sizeof text);
+                     title = text;
+                     owner = GetWindow(d, GW_OWNER);
+                     PressFocused(VK_ESCAPE);
+                   }});
+    EXPECT_EQ(title, expectedTitle);
+    EXPECT_EQ(owner, w);
+  }
+  CloseMainWindow(w);
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "scoped_win.h"
 #include "shell/main_window.h"
@@ -158,15 +159,21 @@ std::string SelectedText(HWND combo) {
   return row < 0 ? "<none>" : RowText(combo, row);
 }
 
-INT_PTR RunDialog(const char* templateName, DLGPROC procedure, std::vector<std::function<void(HWND)>> steps,
-                  HWND owner) {
+void RunWhileModal(const std::function<void()>& blockingCall, std::vector<std::function<void(HWND)>> steps) {
   DialogRun run;
   run.steps = std::move(steps);
-  currentRun = &run;
+  DialogRun* outer = std::exchange(currentRun, &run);
   run.timer = SetTimer(nullptr, 0, 30, DialogTick);
-  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, owner, procedure, 0);
+  blockingCall();
   KillTimer(nullptr, run.timer);
-  currentRun = nullptr;
+  currentRun = outer;
+}
+
+INT_PTR RunDialog(const char* templateName, DLGPROC procedure, std::vector<std::function<void(HWND)>> steps,
+                  HWND owner) {
+  INT_PTR result = 0;
+  RunWhileModal([&] { result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, owner, procedure, 0); },
+                std::move(steps));
   return result;
 }
 

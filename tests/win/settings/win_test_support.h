@@ -40,6 +40,9 @@ std::string RowText(HWND combo, int row);
 INT_PTR RunDialog(const char* templateName, DLGPROC procedure, std::vector<std::function<void(HWND)>> steps,
                   HWND owner = nullptr);
 
+// The same for any call that runs a dialog of its own, such as a menu command.
+void RunWhileModal(const std::function<void()>& blockingCall, std::vector<std::function<void(HWND)>> steps);
+
 // A key press posted to a window, as the keyboard would deliver it through the queue.
 void PressKey(HWND target, UINT virtualKey);
 

@@ -43,10 +43,22 @@ HWND RichEditCompare::rich_ = nullptr;
 
 TEST_F(RichEditCompare, SameTextAsTheControl) {
   ASSERT_NE(rich_, nullptr) << "RichEdit 1.0 missing";
-  for (const char* name : {"plain.rtf", "story.rtf", "lists.rtf", "cp932.rtf"}) {
-    const std::string rtf = ReadData(name);
-    ASSERT_FALSE(rtf.empty()) << name;
-    EXPECT_EQ(text::RtfToText(rtf), ThroughControl(rtf)) << name;
+  // Wine's control drops a field's result (the text of a hyperlink); the converter keeps
+  // it, as the document shows it. That text is taken out before comparing.
+  const struct { const char* name; std::string fieldResult; } files[] = {
+      {"plain.rtf", ""}, {"story.rtf", ""}, {"cp932.rtf", ""},
+      {"lists.rtf", "\x83\x8A\x83\x93\x83\x4E"},  // リンク
+  };
+  for (const auto& f : files) {
+    const std::string rtf = ReadData(f.name);
+    ASSERT_FALSE(rtf.empty()) << f.name;
+    std::string mine = text::RtfToText(rtf);
+    if (!f.fieldResult.empty()) {
+      const std::size_t at = mine.find(f.fieldResult);
+      ASSERT_NE(at, std::string::npos) << f.name;
+      mine.erase(at, f.fieldResult.size());
+    }
+    EXPECT_EQ(mine, ThroughControl(rtf)) << f.name;
   }
 }
 

@@ -1,0 +1,34 @@
+// HFSpeech.dll: a flat C interface over SAPI 5. The program loads the library by name and
+// looks its exports up by name; these are the shapes to cast GetProcAddress results to.
+// Every export is cdecl and returns 1; texts are zero-ended UTF-16 owned by the caller.
+#pragma once
+#include <windows.h>
+
+using OpenSAPIFn = int(__cdecl*)();
+using CloseSAPIFn = int(__cdecl*)();
+// Appends one entry per voice (description as text, token as item data with one reference
+// that the caller then owns) and selects the first entry added. Needs COM on the thread.
+using GetVoiceSAPIFn = int(__cdecl*)(HWND list);
+using SetSAPIFn = int(__cdecl*)(HWND owner, int voice_index, int volume, int rate, int pitch);
+using PlaySAPIFn = int(__cdecl*)(const wchar_t* text, int file_flag, int wait_flag, int xml_flag);
+using PauseSAPIFn = int(__cdecl*)();
+using ResumeSAPIFn = int(__cdecl*)();
+using StopSAPIFn = int(__cdecl*)();
+using RecSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
+                                int volume, int rate, int pitch, int file_flag, int xml_flag, int abort_flag,
+                                int format_code);
+
+#ifdef HFSPEECH_BUILDING
+extern "C" {
+int __cdecl OpenSAPI();
+int __cdecl CloseSAPI();
+int __cdecl GetVoiceSAPI(HWND list);
+int __cdecl SetSAPI(HWND owner, int voice_index, int volume, int rate, int pitch);
+int __cdecl PlaySAPI(const wchar_t* text, int file_flag, int wait_flag, int xml_flag);
+int __cdecl PauseSAPI();
+int __cdecl ResumeSAPI();
+int __cdecl StopSAPI();
+int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                    int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code);
+}
+#endif

@@ -1,0 +1,156 @@
+// The nine exports. State: the speaking voice of OpenSAPI/CloseSAPI, and the recording
+// format that RecSAPI carries from one call to the next while the library stays loaded.
+#include <initguid.h>
+
+#include <windows.h>
+#include <sapi.h>
+
+#include <mutex>
+
+#define HFSPEECH_BUILDING
+#include "hfspeech.h"
+#include "hfspeech_core.h"
+#include "scoped_win.h"
+#include "voice_list.h"
+
+namespace {
+
+// SAPI's identifier of a WAVEFORMATEX stream format (SPDFID_WaveFormatEx); MinGW's import
+// libraries do not define it.
+constexpr GUID kWaveFormatExId = {0xC31ADBAE, 0x527F, 0x4FF5, {0xA2, 0x30, 0xF6, 0x2B, 0xB6, 0x1F, 0xF7, 0x0C}};
+constexpr ULONGLONG kAllEvents = 0xEFFFFFFFFFFFFFFFull;  // SPFEI_ALL_EVENTS
+
+scoped::ComPtr<ISpVoice> g_speaking_voice;
+
+// COM initialisations made by OpenSAPI on this thread and not yet ended by CloseSAPI: only
+// these are balanced, so CloseSAPI never ends an apartment that the caller started.
+thread_local int t_open_com = 0;
+
+// The stream format of the last format code, kept while the library is loaded.
+struct RecordingFormat {
+  std::mutex mutex;
+  GUID id{};
+  scoped::Handle<void*, nullptr, scoped::CoTaskMemFreeFn> wave;  // WAVEFORMATEX
+};
+RecordingFormat g_format;
+
+void AssignFormat(int code) {
+  const int number = hfspeech::StreamFormatOfCode(code);
+  hfspeech::WaveFormat f;
+  if (!number || !hfspeech::PcmFormatOfStreamFormat(number, f)) return;  // a code outside 1..24 keeps the format
+  std::lock_guard<std::mutex> lock(g_format.mutex);
+  g_format.wave.reset();
+  auto* w = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
+  if (!w) {
+    g_format.id = GUID{};
+    return;
+  }
+  w->wFormatTag = f.format_tag;
+  w->nChannels = f.channels;
+  w->nSamplesPerSec = f.samples_per_sec;
+  w->nAvgBytesPerSec = f.avg_bytes_per_sec;
+  w->nBlockAlign = f.block_align;
+  w->wBitsPerSample = f.bits_per_sample;
+  w->cbSize = f.extra_size;
+  g_format.wave.reset(w);
+  g_format.id = kWaveFormatExId;
+}
+
+// A copy of the held format for one call; false when there is none.
+bool CurrentFormat(WAVEFORMATEX& out) {
+  std::lock_guard<std::mutex> lock(g_format.mutex);
+  if (!IsEqualGUID(g_format.id, kWaveFormatExId) || !g_format.wave) return false;
+  out = *static_cast<const WAVEFORMATEX*>(g_format.wave.get());
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int __cdecl OpenSAPI() {
+  if (SUCCEEDED(CoInitialize(nullptr))) ++t_open_com;
+  // A second OpenSAPI replaces the voice; the first one is released, not leaked.
+  g_speaking_voice.reset();
+  CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, g_speaking_voice.put_void());
+  return 1;
+}
+
+int __cdecl CloseSAPI() {
+  g_speaking_voice.reset();
+  if (t_open_com > 0) {
+    --t_open_com;
+    CoUninitialize();
+  }
+  return 1;
+}
+
+int __cdecl GetVoiceSAPI(HWND list) {
+  hfspeech::FillVoiceList(list);
+  return 1;
+}
+
+int __cdecl SetSAPI(HWND owner, int voice_index, int volume, int rate, int pitch) {
+  hfspeech::ApplyVoiceSettings(g_speaking_voice.get(), owner, voice_index, volume, rate, pitch);
+  return 1;
+}
+
+int __cdecl PlaySAPI(const wchar_t* text, int file_flag, int wait_flag, int xml_flag) {
+  if (g_speaking_voice) g_speaking_voice->Speak(text, hfspeech::PlayFlags(file_flag, wait_flag, xml_flag), nullptr);
+  return 1;
+}
+
+int __cdecl PauseSAPI() {
+  if (g_speaking_voice) g_speaking_voice->Pause();
+  return 1;
+}
+
+int __cdecl ResumeSAPI() {
+  if (g_speaking_voice) g_speaking_voice->Resume();
+  return 1;
+}
+
+int __cdecl StopSAPI() {
+  if (g_speaking_voice) g_speaking_voice->Speak(nullptr, hfspeech::kSpeakPurgeBeforeSpeak, nullptr);
+  return 1;
+}
+
+// Each call owns its voice and stream, so a call never tears down the objects of another
+// call that runs at the same time (a voice preview next to a recording job). The abort form
+// therefore has nothing to tear down.
+int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                    int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code) {
+  if (abort_flag == 1) return 1;
+  scoped::ComInit com;
+  scoped::ComPtr<ISpVoice> voice;
+  CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice.put_void());
+  AssignFormat(format_code);
+  if (!voice) return 1;
+  hfspeech::ApplyVoiceSettings(voice.get(), owner, voice_index, volume, rate, pitch);
+
+  WAVEFORMATEX format{};
+  scoped::ComPtr<ISpStream> stream;
+  if (output_path && CurrentFormat(format) &&
+      SUCCEEDED(CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_ISpStream, stream.put_void()))) {
+    if (FAILED(stream->BindToFile(output_path, SPFM_CREATE_ALWAYS, &kWaveFormatExId, &format, kAllEvents)))
+      stream.reset();
+  }
+  // Without a file there is nothing to record into: the text is not spoken aloud instead.
+  if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE)))
+    voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag), nullptr);
+  if (stream) stream->Close();
+  return 1;
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH) {
+    // A voice left open by a caller that never called CloseSAPI is not released here:
+    // releasing it would stop its speaking thread under the loader lock. At process exit
+    // nothing needs releasing at all.
+    (void)g_speaking_voice.detach();
+    (void)reserved;
+  }
+  return TRUE;
+}

@@ -1,0 +1,55 @@
+#include "recording/speech_binding.h"
+
+#include "hfspeech.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// A job's worker and a preview's worker may both want RecSAPI at once.
+SRWLOCK RecSapiLock = SRWLOCK_INIT;
+
+class ExclusiveLock {
+public:
+  explicit ExclusiveLock(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockExclusive(lock_); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+  ~ExclusiveLock() { ReleaseSRWLockExclusive(lock_); }
+
+private:
+  SRWLOCK* lock_;
+};
+
+}  // namespace
+
+RecordingVoice ReadRecordingVoice(HWND nameCombo, HWND volumeCombo, HWND rateCombo, HWND pitchCombo) {
+  return RecordingVoice{SelectedIndex(nameCombo), SelectedIndex(volumeCombo) * 5, SelectedIndex(rateCombo) - 10,
+                        SelectedIndex(pitchCombo) - 10};
+}
+
+std::wstring WidePath(const std::string& path) {
+  if (path.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+  return wide;
+}
+
+SpeechRecorder::SpeechRecorder() : module_(LoadLibraryA("HFSpeech.dll")) {
+  if (module_) rec_ = reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecSAPI"));
+}
+
+void SpeechRecorder::Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,
+                            bool xml, int formatCode) {
+  if (!rec_) return;
+  ExclusiveLock lock(&RecSapiLock);
+  reinterpret_cast<RecSAPIFn>(rec_)(path.c_str(), text, owner, voice.voiceIndex, voice.volume, voice.rate,
+                                    voice.pitch, 0, xml ? 1 : 0, 0, formatCode);
+}
+
+void SpeechRecorder::Abort(HWND owner, const RecordingVoice& voice, int formatCode) {
+  if (!rec_) return;
+  ExclusiveLock lock(&RecSapiLock);
+  reinterpret_cast<RecSAPIFn>(rec_)(L"", L"", owner, voice.voiceIndex, voice.volume, voice.rate, voice.pitch, 0,
+                                    0, 1, formatCode);
+}

@@ -1,0 +1,43 @@
+// HFSpeech's RecSAPI as a job or a preview uses it: the library is loaded by name when the
+// binding is made and freed when it goes, and every call in the process is made one at a
+// time, because the library keeps one set of recording objects for the whole process.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "scoped_win.h"
+
+struct RecordingVoice {
+  int voiceIndex;  // -1 when the box has no selection, passed on as it is
+  int volume;      // position x 5
+  int rate;        // position - 10
+  int pitch;       // position - 10
+};
+
+// Reads a voice's four boxes now: name, volume, rate, pitch.
+RecordingVoice ReadRecordingVoice(HWND nameCombo, HWND volumeCombo, HWND rateCombo, HWND pitchCombo);
+
+// A Shift_JIS (ANSI) path as UTF-16, whatever its length.
+std::wstring WidePath(const std::string& path);
+
+class SpeechRecorder {
+public:
+  SpeechRecorder();
+  SpeechRecorder(const SpeechRecorder&) = delete;
+  SpeechRecorder& operator=(const SpeechRecorder&) = delete;
+
+  // False when "HFSpeech.dll" or its "RecSAPI" could not be found.
+  bool ok() const { return rec_ != nullptr; }
+
+  // Speaks the text into the wave file; returns when the file is complete. Waits while
+  // another thread's call runs.
+  void Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice, bool xml,
+              int formatCode);
+  // The library's tear-down form: nothing is spoken and no file is touched.
+  void Abort(HWND owner, const RecordingVoice& voice, int formatCode);
+
+private:
+  scoped::Module module_;
+  void* rec_ = nullptr;
+};

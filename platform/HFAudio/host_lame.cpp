@@ -1,0 +1,108 @@
+#include <windows.h>
+
+#include <string>
+
+#include "encoders.h"
+#include "scoped_win.h"
+
+namespace {
+
+using UnixNameFn = char*(__cdecl*)(const wchar_t*);
+
+UnixNameFn UnixNameFunction() {
+  return reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+// The Unix path (UTF-8) of a Windows path; empty when it has none.
+std::string UnixPath(const std::wstring& path) {
+  UnixNameFn fn = UnixNameFunction();
+  if (!fn) return {};
+  char* name = fn(path.c_str());
+  if (!name) return {};
+  std::string out = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  if (n <= 1) return {};
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, w.data(), n);
+  w.resize(static_cast<size_t>(n - 1));
+  return w;
+}
+
+std::string ReadSmallFile(const std::wstring& path) {
+  scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return {};
+  char buffer[64];
+  DWORD got = 0;
+  if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return {};
+  return std::string(buffer, got);
+}
+
+long long SizeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+// A host encoder that neither finishes nor writes for this long is taken as lost.
+constexpr DWORD kStallLimitMs = 120000;
+
+}  // namespace
+
+bool RunningUnderWine() { return UnixNameFunction() != nullptr; }
+
+bool EncodeWithHostLame(const std::wstring& wavPath, const std::wstring& mp3Path, std::string& error) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t statusPath[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"hfa", 0, statusPath)) {
+    error = "no temporary file for the encoder's status";
+    return false;
+  }
+  struct RemoveOnExit {
+    const wchar_t* path;
+    ~RemoveOnExit() { DeleteFileW(path); }
+  } removeStatus{statusPath};
+
+  const std::string wavUnix = UnixPath(wavPath), mp3Unix = UnixPath(mp3Path), statusUnix = UnixPath(statusPath);
+  if (wavUnix.empty() || mp3Unix.empty() || statusUnix.empty()) {
+    error = "a path has no host form";
+    return false;
+  }
+  std::wstring line = Wide(hfaudio::HostLameCommand(wavUnix, mp3Unix, statusUnix));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    error = "cannot start the host shell (" + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  // Wine gives no usable handle of a host process: the status file says when it is done.
+  if (process.hProcess) CloseHandle(process.hProcess);
+  if (process.hThread) CloseHandle(process.hThread);
+
+  long long lastSize = -1;
+  DWORD quietSince = GetTickCount();
+  for (;;) {
+    if (auto code = hfaudio::ParseStatus(ReadSmallFile(statusPath))) {
+      if (*code == 0) return true;
+      error = *code == 127 ? "the host's MP3 encoder lame was not found"
+                           : "the host's MP3 encoder lame failed with exit code " + std::to_string(*code);
+      return false;
+    }
+    const long long size = SizeOf(mp3Path);
+    if (size != lastSize) {
+      lastSize = size;
+      quietSince = GetTickCount();
+    } else if (GetTickCount() - quietSince > kStallLimitMs) {
+      error = "the host's MP3 encoder stopped answering";
+      return false;
+    }
+    Sleep(20);
+  }
+}

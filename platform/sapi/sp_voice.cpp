@@ -1,0 +1,516 @@
+// The voice: queues texts, reads their markup, and has the engine of each segment's voice
+// speak it into the output stream or the sound device on a worker thread of its own.
+#include "standin.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "sapi_xml.h"
+#include "scoped_win.h"
+#include "sound_out.h"
+#include "synth.h"
+#include "voice_tokens.h"
+
+namespace standin {
+namespace {
+
+constexpr DWORD kIsNotXml = 16;  // SPF_IS_NOT_XML
+
+struct Piece {
+  std::shared_ptr<VoiceSpec> voice;
+  std::u16string text;
+  int volume = 100, rate = 0, pitch = 0;
+  int silence_ms = 0;
+};
+
+struct Job {
+  unsigned long id = 0;
+  std::vector<Piece> pieces;
+  scoped::ComPtr<ISpStreamFormat> output;  // none: the sound device
+  sapi::PcmFormat format;
+  bool done = false;
+  HRESULT result = S_OK;
+};
+
+// Appends lines about every spoken job to the file named by RECITARA_SAPI_LOG, so that a test
+// can see what reached the sound device, which it cannot hear: one line per piece with its
+// voice and settings, then one for the job.
+void LogLine(const std::string& line) {
+  std::wstring path = EnvironmentValue(L"RECITARA_SAPI_LOG");
+  if (path.empty()) return;
+  scoped::FileHandle f(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return;
+  std::string text = line + "\r\n";
+  DWORD done = 0;
+  WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+std::string Utf8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void LogJob(const Job& job, size_t samples, bool stopped) {
+  if (EnvironmentValue(L"RECITARA_SAPI_LOG").empty()) return;
+  char line[200];
+  size_t chars = 0;
+  for (const auto& p : job.pieces) {
+    chars += p.text.size();
+    snprintf(line, sizeof line, "piece job=%lu volume=%d rate=%d pitch=%d chars=%zu voice=", job.id, p.volume, p.rate,
+             p.pitch, p.text.size());
+    LogLine(line + (p.voice ? Utf8(p.voice->name) : std::string("(none)")));
+  }
+  snprintf(line, sizeof line, "job=%lu output=%s chars=%zu samples=%zu rate=%u result=%s hr=0x%08lx", job.id,
+           job.output ? "stream" : "device", chars, samples, job.format.sample_rate, stopped ? "stopped" : "done",
+           static_cast<unsigned long>(job.result));
+  LogLine(line);
+}
+
+// The text of a file to speak: UTF-16 with a byte-order mark, UTF-8 with one, else the ANSI
+// code page, as SAPI reads text files.
+bool ReadTextFile(const wchar_t* path, std::u16string& out) {
+  scoped::FileHandle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 256 * 1024 * 1024) return false;
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!bytes.empty() && (!ReadFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()))
+    return false;
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    out.assign(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    return true;
+  }
+  UINT cp = CP_ACP;
+  size_t skip = 0;
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    cp = CP_UTF8;
+    skip = 3;
+  }
+  out.clear();
+  if (bytes.size() == skip) return true;
+  int n = MultiByteToWideChar(cp, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(cp, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), w.data(), n);
+  out.assign(reinterpret_cast<const char16_t*>(w.data()), w.size());
+  return true;
+}
+
+class SpVoice final : public ComObject<ISpVoice> {
+public:
+  HRESULT Init() {
+    done_event_.reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    if (!done_event_) return E_OUTOFMEMORY;
+    auto v = std::make_shared<VoiceSpec>();
+    if (DefaultVoice(*v)) voice_ = v;
+    return S_OK;
+  }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    return QueryAs(riid, out, {&IID_ISpNotifySource, &IID_ISpEventSource, &IID_ISpVoice});
+  }
+
+  // ISpNotifySource: this voice sends no notifications.
+  STDMETHODIMP SetNotifySink(ISpNotifySink*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetNotifyWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP SetNotifyCallbackFunction(SPNOTIFYCALLBACK*, WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP SetNotifyCallbackInterface(ISpNotifyCallback*, WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP SetNotifyWin32Event() override { return E_NOTIMPL; }
+  STDMETHODIMP WaitForNotifyEvent(DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP_(HANDLE) GetNotifyEventHandle() override { return nullptr; }
+
+  // ISpEventSource: interest is accepted, no events are ever queued.
+  STDMETHODIMP SetInterest(ULONGLONG, ULONGLONG) override { return S_OK; }
+  STDMETHODIMP GetEvents(ULONG, SPEVENT*, ULONG* fetched) override {
+    if (fetched) *fetched = 0;
+    return S_FALSE;
+  }
+  STDMETHODIMP GetInfo(SPEVENTSOURCEINFO* info) override {
+    if (!info) return E_POINTER;
+    ZeroMemory(info, sizeof(*info));
+    return S_OK;
+  }
+
+  // ISpVoice
+  STDMETHODIMP SetOutput(IUnknown* output, BOOL) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!output) {
+      output_.reset();
+      return S_OK;
+    }
+    scoped::ComPtr<ISpStreamFormat> stream;
+    if (FAILED(output->QueryInterface(IID_ISpStreamFormat, stream.put_void()))) return E_INVALIDARG;
+    GUID id;
+    WAVEFORMATEX* wfex = nullptr;
+    HRESULT hr = stream->GetFormat(&id, &wfex);
+    sapi::PcmFormat format;
+    bool pcm = SUCCEEDED(hr) && PcmFormatOf(id, wfex, format);
+    CoTaskMemFree(wfex);
+    if (!pcm) return SPERR_UNSUPPORTED_FORMAT;
+    output_ = stream;
+    output_format_ = format;
+    return S_OK;
+  }
+  STDMETHODIMP GetOutputObjectToken(ISpObjectToken** token) override {
+    if (!token) return E_POINTER;
+    *token = nullptr;
+    return S_FALSE;
+  }
+  STDMETHODIMP GetOutputStream(ISpStreamFormat** stream) override {
+    if (!stream) return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *stream = output_.get();
+    if (*stream) (*stream)->AddRef();
+    return *stream ? S_OK : SPERR_NOT_FOUND;
+  }
+  STDMETHODIMP Pause() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!paused_) {
+      paused_ = true;
+      device_.Pause();
+    }
+    return S_OK;
+  }
+  STDMETHODIMP Resume() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (paused_) {
+        paused_ = false;
+        device_.Resume();
+      }
+    }
+    cv_.notify_all();
+    return S_OK;
+  }
+  STDMETHODIMP SetVoice(ISpObjectToken* token) override {
+    auto v = std::make_shared<VoiceSpec>();
+    if (token) {
+      wchar_t* id = nullptr;
+      HRESULT hr = token->GetId(&id);
+      if (FAILED(hr)) return hr;
+      scoped::Handle<void*, nullptr, scoped::CoTaskMemFreeFn> owned(id);
+      if (!LoadVoice(id, *v)) return SPERR_NOT_FOUND;
+    } else if (!DefaultVoice(*v)) {
+      return SPERR_NOT_FOUND;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    voice_ = v;
+    token_ = token ? scoped::ComPtr<ISpObjectToken>(scoped::ComPtr<ISpObjectToken>::adopt(token)) : scoped::ComPtr<ISpObjectToken>();
+    if (token) token->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP GetVoice(ISpObjectToken** token) override {
+    if (!token) return E_POINTER;
+    *token = nullptr;
+    std::shared_ptr<VoiceSpec> v;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (token_) {
+        *token = token_.get();
+        (*token)->AddRef();
+        return S_OK;
+      }
+      v = voice_;
+    }
+    if (!v) return SPERR_NOT_FOUND;
+    // The default voice was never given as a token: make one for its registry key.
+    scoped::ComPtr<ISpObjectToken> made;
+    HRESULT hr = CoCreateInstance(CLSID_SpObjectToken, nullptr, CLSCTX_ALL, IID_ISpObjectToken, made.put_void());
+    if (SUCCEEDED(hr)) hr = made->SetId(nullptr, v->token_id.c_str(), FALSE);
+    if (FAILED(hr)) return hr;
+    *token = made.detach();
+    return S_OK;
+  }
+  STDMETHODIMP Speak(LPCWSTR text, DWORD flags, ULONG* stream_number) override {
+    if (stream_number) *stream_number = 0;
+    if (flags & SPF_PURGEBEFORESPEAK) Purge();
+    if (!text) return (flags & SPF_PURGEBEFORESPEAK) ? S_OK : E_POINTER;
+
+    std::u16string content;
+    if (flags & SPF_IS_FILENAME) {
+      if (!ReadTextFile(text, content)) return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+    } else {
+      content = ToU16(text);
+    }
+
+    auto job = std::make_shared<Job>();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bool xml = (flags & SPF_IS_XML) && !(flags & kIsNotXml);
+      sapi::MarkupResult markup = xml ? sapi::ParseMarkup(content, persisted_) : sapi::PlainText(content, persisted_);
+      if (xml && (flags & SPF_PERSIST_XML)) persisted_ = markup.outer_state;
+      job->pieces = Resolve(markup.segments);
+      job->output = output_;
+      job->format = output_ ? output_format_ : sapi::PcmFormat{sapi::kDeviceRate, 16, 1};
+      if (job->pieces.empty()) return S_OK;  // nothing to say, nothing to wait for
+      job->id = ++last_id_;
+      if (stream_number) *stream_number = job->id;
+      queue_.push_back(job);
+      ResetEvent(done_event_.get());
+      if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    }
+    cv_.notify_all();
+    if (flags & SPF_ASYNC) return S_OK;
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return job->done; });
+    return job->result;
+  }
+  STDMETHODIMP SpeakStream(IStream*, DWORD, ULONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetStatus(SPVOICESTATUS* status, LPWSTR* bookmark) override {
+    if (bookmark) *bookmark = nullptr;
+    if (!status) return S_OK;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ZeroMemory(status, sizeof(*status));
+    status->ulCurrentStream = current_id_;
+    status->ulLastStreamQueued = last_id_;
+    status->dwRunningState = (current_id_ || !queue_.empty()) ? SPRS_IS_SPEAKING : SPRS_DONE;
+    status->hrLastResult = last_result_;
+    return S_OK;
+  }
+  STDMETHODIMP Skip(LPCWSTR, LONG, ULONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPriority(SPVPRIORITY priority) override {
+    priority_ = priority;
+    return S_OK;
+  }
+  STDMETHODIMP GetPriority(SPVPRIORITY* priority) override {
+    if (!priority) return E_POINTER;
+    *priority = priority_;
+    return S_OK;
+  }
+  STDMETHODIMP SetAlertBoundary(SPEVENTENUM boundary) override {
+    boundary_ = boundary;
+    return S_OK;
+  }
+  STDMETHODIMP GetAlertBoundary(SPEVENTENUM* boundary) override {
+    if (!boundary) return E_POINTER;
+    *boundary = boundary_;
+    return S_OK;
+  }
+  STDMETHODIMP SetRate(LONG rate) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rate_ = std::max<LONG>(-10, std::min<LONG>(10, rate));
+    return S_OK;
+  }
+  STDMETHODIMP GetRate(LONG* rate) override {
+    if (!rate) return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *rate = rate_;
+    return S_OK;
+  }
+  STDMETHODIMP SetVolume(USHORT volume) override {
+    if (volume > 100) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mutex_);
+    volume_ = volume;
+    return S_OK;
+  }
+  STDMETHODIMP GetVolume(USHORT* volume) override {
+    if (!volume) return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *volume = volume_;
+    return S_OK;
+  }
+  STDMETHODIMP WaitUntilDone(ULONG ms) override {
+    DWORD rc = WaitForSingleObject(done_event_.get(), ms);
+    return rc == WAIT_OBJECT_0 ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP SetSyncSpeakTimeout(ULONG ms) override {
+    sync_timeout_ = ms;
+    return S_OK;
+  }
+  STDMETHODIMP GetSyncSpeakTimeout(ULONG* ms) override {
+    if (!ms) return E_POINTER;
+    *ms = sync_timeout_;
+    return S_OK;
+  }
+  STDMETHODIMP_(HANDLE) SpeakCompleteEvent() override { return done_event_.get(); }
+  STDMETHODIMP IsUISupported(LPCWSTR, void*, ULONG, BOOL* supported) override {
+    if (!supported) return E_POINTER;
+    *supported = FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP DisplayUI(HWND, LPCWSTR, LPCWSTR, void*, ULONG) override { return E_NOTIMPL; }
+
+private:
+  ~SpVoice() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+      purged_below_ = last_id_ + 1;
+      paused_ = false;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  // Segments to pieces: each with its voice and the interface's settings combined with the
+  // markup's, as they stand when the text is queued.
+  std::vector<Piece> Resolve(const std::vector<sapi::Segment>& segments) {
+    std::vector<Piece> out;
+    std::map<std::u16string, std::shared_ptr<VoiceSpec>> found;
+    for (const auto& s : segments) {
+      Piece p;
+      p.voice = voice_;
+      if (!s.state.voice_required.empty()) {
+        auto it = found.find(s.state.voice_required);
+        if (it == found.end()) {
+          auto v = std::make_shared<VoiceSpec>();
+          // A requirement that no voice meets keeps the current voice, as SAPI does.
+          it = found.emplace(s.state.voice_required, FindVoice(s.state.voice_required, *v) ? v : voice_).first;
+        }
+        p.voice = it->second;
+      }
+      p.text = s.text;
+      p.volume = static_cast<int>((volume_ * s.state.volume + 50) / 100);
+      p.rate = std::max(-10, std::min(10, static_cast<int>(rate_) + s.state.rate));
+      p.pitch = s.state.pitch;
+      p.silence_ms = s.silence_ms;
+      out.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  void Purge() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    purged_below_ = last_id_ + 1;
+    for (auto& j : queue_) j->done = true;
+    queue_.clear();
+    cv_.notify_all();
+  }
+
+  bool Stopped(unsigned long id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return quit_ || id < purged_below_;
+  }
+
+  // Waits while paused; false when the job was purged meanwhile.
+  bool WaitWhilePaused(unsigned long id) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return !paused_ || quit_ || id < purged_below_; });
+    return !(quit_ || id < purged_below_);
+  }
+
+  void Work() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+        if (quit_) break;
+        job = queue_.front();
+        queue_.pop_front();
+        current_id_ = job->id;
+      }
+      HRESULT hr = Run(*job);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->result = hr;
+        job->done = true;
+        last_result_ = hr;
+        current_id_ = 0;
+        if (queue_.empty()) SetEvent(done_event_.get());
+      }
+      cv_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& j : queue_) j->done = true;
+    queue_.clear();
+    SetEvent(done_event_.get());
+    cv_.notify_all();
+  }
+
+  HRESULT Run(Job& job) {
+    const unsigned long id = job.id;
+    auto stopped = [this, id] { return Stopped(id); };
+    size_t samples = 0;
+    HRESULT hr = S_OK;
+    if (!job.output) {
+      hr = device_.Open();
+      if (FAILED(hr)) {
+        job.result = hr;
+        LogJob(job, 0, false);
+        return hr;
+      }
+    }
+    auto sink = [&](const std::vector<float>& chunk) -> bool {
+      if (!WaitWhilePaused(id)) return false;
+      samples += chunk.size();
+      if (!job.output) return device_.Play(chunk, stopped);
+      auto pcm = sapi::EncodePcm(chunk, job.format);
+      ULONG written = 0;
+      HRESULT w = job.output->Write(pcm.data(), static_cast<ULONG>(pcm.size()), &written);
+      if (FAILED(w)) hr = w;
+      return SUCCEEDED(w) && !stopped();
+    };
+    for (const auto& p : job.pieces) {
+      if (stopped() || FAILED(hr)) break;
+      if (p.silence_ms > 0) {
+        sink(sapi::Silence(p.silence_ms, job.format.sample_rate));
+        continue;
+      }
+      if (!p.voice) {
+        hr = SPERR_NOT_FOUND;
+        break;
+      }
+      SynthRequest r;
+      r.voice = p.voice.get();
+      r.text = p.text;
+      r.volume = p.volume;
+      r.rate = p.rate;
+      r.pitch = p.pitch;
+      HRESULT s = Synthesize(r, job.format.sample_rate, sink, stopped);
+      if (FAILED(s)) hr = s;
+    }
+    bool was_stopped = stopped();
+    if (!job.output) {
+      if (was_stopped) device_.Close();
+    }
+    job.result = hr;
+    LogJob(job, samples, was_stopped);
+    return hr;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::thread worker_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  unsigned long last_id_ = 0, current_id_ = 0, purged_below_ = 0;
+  bool quit_ = false, paused_ = false;
+  HRESULT last_result_ = S_OK;
+  scoped::KernelHandle done_event_;
+
+  std::shared_ptr<VoiceSpec> voice_;
+  scoped::ComPtr<ISpObjectToken> token_;
+  USHORT volume_ = 100;
+  LONG rate_ = 0;
+  sapi::MarkupState persisted_;
+  scoped::ComPtr<ISpStreamFormat> output_;
+  sapi::PcmFormat output_format_;
+  SoundOut device_;
+  SPVPRIORITY priority_ = SPVPRI_NORMAL;
+  SPEVENTENUM boundary_ = SPEI_WORD_BOUNDARY;
+  ULONG sync_timeout_ = 10000;
+};
+
+}  // namespace
+
+HRESULT CreateVoice(REFIID riid, void** out) {
+  auto* v = new (std::nothrow) SpVoice();
+  if (!v) return E_OUTOFMEMORY;
+  HRESULT hr = v->Init();
+  if (SUCCEEDED(hr)) hr = v->QueryInterface(riid, out);
+  v->Release();
+  return hr;
+}
+
+}  // namespace standin

@@ -1,0 +1,255 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+
+#include "audio.h"
+#include "scoped_win.h"
+#include "standin.h"
+#include "text_pieces.h"
+
+namespace standin {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Real time each tone character takes on top of its synthesis, from the environment: lets a
+// test cancel a recording at a known point. 0 (unset) is as fast as the machine goes.
+DWORD ToneSlowdownMs() {
+  std::wstring v = EnvironmentValue(L"RECITARA_TONE_SLOW_MS");
+  long ms = v.empty() ? 0 : wcstol(v.c_str(), nullptr, 10);
+  return static_cast<DWORD>(std::max(0L, std::min(ms, 10000L)));
+}
+
+bool SleepUnlessStopped(DWORD ms, const StopCheck& stopped) {
+  for (DWORD slept = 0; slept < ms; slept += 10) {
+    if (stopped()) return false;
+    Sleep(std::min<DWORD>(10, ms - slept));
+  }
+  return !stopped();
+}
+
+HRESULT SynthesizeTone(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
+  const size_t chars = sapi::CountToneCharacters(r.text);
+  if (chars == 0) return S_OK;
+  const DWORD slow = ToneSlowdownMs();
+  const size_t per_char = static_cast<size_t>(std::llround(sapi::ToneCharMs(r.rate) * rate / 1000.0));
+  const double step = 2 * kPi * sapi::ToneFrequency(r.voice->tone_hz, r.pitch) / rate;
+  const double amplitude = sapi::ToneAmplitude(r.volume);
+  std::vector<float> chunk(per_char);
+  size_t n = 0;
+  for (size_t c = 0; c < chars; ++c) {
+    if (stopped()) return S_OK;
+    for (size_t i = 0; i < per_char; ++i, ++n)
+      chunk[i] = static_cast<float>(amplitude * std::sin(step * static_cast<double>(n)));
+    if (!sink(chunk)) return S_OK;
+    if (slow && !SleepUnlessStopped(slow, stopped)) return S_OK;
+  }
+  if (!stopped()) sink(sapi::Silence(sapi::kToneGapMs, rate));
+  return S_OK;
+}
+
+// ---- Open JTalk, a Unix program started from here ----
+
+using UnixNameFn = char*(__cdecl*)(const wchar_t*);
+
+std::wstring Utf8ToWide(const char* s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+  w.resize(static_cast<size_t>(n - 1));
+  return w;
+}
+
+// The Unix path of a Windows path; empty outside Wine.
+std::wstring UnixPath(const std::wstring& windows_path) {
+  static UnixNameFn fn = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!fn) return {};
+  char* unix_name = fn(windows_path.c_str());
+  if (!unix_name) return {};
+  std::wstring w = Utf8ToWide(unix_name);
+  HeapFree(GetProcessHeap(), 0, unix_name);
+  return w;
+}
+
+std::wstring Quote(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  for (wchar_t c : arg) {
+    if (c == L'"') out += L'\\';
+    out += c;
+  }
+  return out + L"\"";
+}
+
+// A temporary file that is deleted with its owner.
+struct TempFile {
+  std::wstring path;
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { Remove(); }
+  void Remove() {
+    if (!path.empty()) DeleteFileW(path.c_str());
+    path.clear();
+  }
+};
+
+std::wstring NewTempName(const wchar_t* ext) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t dir[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  std::wstring base = (n && n <= MAX_PATH) ? dir : L".\\";
+  wchar_t name[64];
+  swprintf(name, 64, L"recitara-jtalk-%lu-%u%ls", GetCurrentProcessId(), ++counter, ext);
+  return base + name;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  DWORD done = 0;
+  return WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size();
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
+  scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  out.resize(static_cast<size_t>(size.QuadPart));
+  DWORD done = 0;
+  return out.empty() || (ReadFile(f.get(), out.data(), static_cast<DWORD>(out.size()), &done, nullptr) && done == out.size());
+}
+
+// One open_jtalk process working on one piece.
+// Wine does not follow a Unix program it started: the process handle is signalled at once.
+// So a shell runs open_jtalk and then writes its exit status into a marker file, and the
+// marker's appearance is the end of the piece.
+struct JTalkRun {
+  TempFile text, wave, marker;
+  bool started = false;
+  void Clear() {
+    text.Remove();
+    wave.Remove();
+    marker.Remove();
+    started = false;
+  }
+};
+
+constexpr DWORD kPieceTimeoutMs = 120000;  // a piece is one sentence: far below this
+
+HRESULT StartPiece(const SynthRequest& r, const std::string& utf8, JTalkRun& run) {
+  run.text.path = NewTempName(L".txt");
+  run.wave.path = NewTempName(L".wav");
+  run.marker.path = NewTempName(L".done");
+  if (!WriteWholeFile(run.text.path, utf8 + "\n")) return HRESULT_FROM_WIN32(GetLastError());
+  std::wstring unix_text = UnixPath(run.text.path), unix_wave = UnixPath(run.wave.path);
+  std::wstring unix_marker = UnixPath(run.marker.path);
+  if (unix_text.empty() || unix_wave.empty() || unix_marker.empty()) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+
+  const VoiceSpec& v = *r.voice;
+  std::wstring program = EnvironmentValue(L"RECITARA_OPEN_JTALK");
+  if (program.empty()) program = v.program;
+  wchar_t num[64];
+  std::wstring cmd = L"/bin/sh -c " +
+                     Quote(L"m=$1; shift; \"$@\" </dev/null >/dev/null 2>&1; echo $? > \"$m.tmp\"; mv \"$m.tmp\" \"$m\"") +
+                     L" sh " + Quote(unix_marker) + L" " + Quote(program) + L" -x " + Quote(v.dictionary) + L" -m " + Quote(v.voice_file);
+  swprintf(num, 64, L" -r %.4f", std::pow(3.0, std::max(-10, std::min(10, r.rate)) / 10.0));
+  cmd += num;
+  swprintf(num, 64, L" -fm %.2f", v.half_tones + std::max(-10, std::min(10, r.pitch)));
+  cmd += num;
+  if (r.volume > 0) {
+    swprintf(num, 64, L" -g %.2f", 20.0 * std::log10(std::min(100, r.volume) / 100.0));
+    cmd += num;
+  }
+  if (!v.all_pass.empty()) cmd += L" -a " + v.all_pass;
+  cmd += L" -ow " + Quote(unix_wave) + L" " + Quote(unix_text);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  // A Unix path as the program: Wine starts the host's shell, which runs open_jtalk.
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return HRESULT_FROM_WIN32(GetLastError());
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  run.started = true;
+  return S_OK;
+}
+
+// Waits for the piece's marker. S_OK with the exit status, S_FALSE when stopped (after the
+// piece has ended, so that no process is left writing into the temporary folder).
+HRESULT WaitPiece(const JTalkRun& run, const StopCheck& stopped, DWORD& status) {
+  const DWORD start = GetTickCount();
+  bool stop = false;
+  while (GetFileAttributesW(run.marker.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > kPieceTimeoutMs) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    stop = stop || stopped();
+    Sleep(stop ? 20 : 2);
+  }
+  std::vector<uint8_t> text;
+  ReadWholeFile(run.marker.path, text);
+  status = text.empty() ? 1 : static_cast<DWORD>(atoi(std::string(text.begin(), text.end()).c_str()));
+  return stop ? S_FALSE : S_OK;
+}
+
+HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
+  auto pieces = sapi::SplitForSynthesis(r.text);
+  if (pieces.empty()) return S_OK;
+  // One piece is synthesised while the previous one is resampled and delivered.
+  JTalkRun runs[2];
+  // However this ends, a piece still running is waited for before its files go.
+  struct Drain {
+    JTalkRun* runs;
+    ~Drain() {
+      for (int k = 0; k < 2; ++k) {
+        DWORD status = 0;
+        if (runs[k].started) WaitPiece(runs[k], [] { return true; }, status);
+      }
+    }
+  } drain{runs};
+  HRESULT hr = StartPiece(r, pieces[0], runs[0]);
+  if (FAILED(hr)) return hr;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    JTalkRun& cur = runs[i % 2];
+    std::vector<uint8_t> bytes;
+    DWORD code = 1;
+    hr = WaitPiece(cur, stopped, code);
+    cur.started = false;
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+    // 127: the shell found no such program.
+    if (code == 127) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (code != 0 || !ReadWholeFile(cur.wave.path, bytes)) return E_FAIL;
+    if (i + 1 < pieces.size()) {
+      JTalkRun& next = runs[(i + 1) % 2];
+      next.Clear();
+      hr = StartPiece(r, pieces[i + 1], next);
+      if (FAILED(hr)) return hr;
+    }
+    auto wav = sapi::ParseWav(bytes.data(), bytes.size());
+    if (!wav) return E_FAIL;
+    std::vector<float> samples = sapi::Resample(sapi::DecodeMono(*wav), wav->format.sample_rate, rate);
+    if (r.volume <= 0) std::fill(samples.begin(), samples.end(), 0.0f);
+    if (stopped() || !sink(samples)) return S_OK;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Synthesize(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
+  if (!r.voice) return E_INVALIDARG;
+  switch (r.voice->engine) {
+    case VoiceSpec::Engine::Tone: return SynthesizeTone(r, rate, sink, stopped);
+    case VoiceSpec::Engine::OpenJTalk: return SynthesizeJTalk(r, rate, sink, stopped);
+    case VoiceSpec::Engine::None: break;
+  }
+  return E_NOTIMPL;  // a token without an engine of this stand-in
+}
+
+}  // namespace standin

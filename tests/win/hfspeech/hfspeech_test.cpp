@@ -1,0 +1,493 @@
+// HFSpeech.dll through its exports, as the program uses it, against the SAPI stand-in and its
+// test voices (400 Hz and 1600 Hz tones).
+#include <windows.h>
+#include <sapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hfspeech.h"
+#include "scoped_win.h"
+#include "wave_probe.h"
+
+namespace {
+
+constexpr double kTone1 = 400, kTone2 = 1600, kHaruka = 800;
+
+// The library, loaded by name and freed at the end, as the program does for every use.
+struct Library {
+  scoped::Module module{LoadLibraryA("HFSpeech.dll")};
+  template <typename Fn>
+  Fn Get(const char* name) const {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
+  }
+  OpenSAPIFn open = Get<OpenSAPIFn>("OpenSAPI");
+  CloseSAPIFn close = Get<CloseSAPIFn>("CloseSAPI");
+  GetVoiceSAPIFn get_voices = Get<GetVoiceSAPIFn>("GetVoiceSAPI");
+  SetSAPIFn set = Get<SetSAPIFn>("SetSAPI");
+  PlaySAPIFn play = Get<PlaySAPIFn>("PlaySAPI");
+  PauseSAPIFn pause = Get<PauseSAPIFn>("PauseSAPI");
+  ResumeSAPIFn resume = Get<ResumeSAPIFn>("ResumeSAPI");
+  StopSAPIFn stop = Get<StopSAPIFn>("StopSAPI");
+  RecSAPIFn rec = Get<RecSAPIFn>("RecSAPI");
+};
+
+// Sets an environment variable of this process (the stand-in reads it) for one scope.
+struct ScopedEnv {
+  std::wstring name;
+  ScopedEnv(const wchar_t* n, const std::wstring& value) : name(n) { SetEnvironmentVariableW(n, value.c_str()); }
+  ~ScopedEnv() { SetEnvironmentVariableW(name.c_str(), nullptr); }
+};
+
+struct Window {
+  scoped::Window hwnd;
+  explicit Window(const char* cls = "STATIC", DWORD style = WS_POPUP)
+      : hwnd(CreateWindowExA(0, cls, "", style, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)) {}
+};
+
+std::vector<std::wstring> ComboTexts(HWND combo) {
+  std::vector<std::wstring> out;
+  LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::wstring t(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t.data()));
+    t.resize(wcslen(t.c_str()));
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Releases the token references that GetVoiceSAPI hands to the box's owner.
+void ReleaseTokens(HWND combo, LRESULT from = 0) {
+  LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = from; i < n; ++i) {
+    LRESULT data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
+    if (data && data != CB_ERR) reinterpret_cast<IUnknown*>(data)->Release();
+  }
+}
+
+const std::vector<std::wstring> kExpectedVoices = {
+    L"Recitara Tone 1",     L"Recitara Tone 2",    L"Open JTalk M001",      L"Open JTalk M001 High",
+    L"Microsoft Haruka Desktop - Japanese", L"Recitara Tone 411", L"Recitara Tone Default"};
+
+// Samples of one tone run of n characters at rate r: n * 60 ms * 3^(-rate/10).
+double ToneMs(size_t chars, int rate) { return static_cast<double>(chars) * 60.0 * std::pow(3.0, -rate / 10.0); }
+
+probe::WaveFile Record(const Library& lib, const std::wstring& name, const std::wstring& text, int voice = 0,
+                       int volume = 100, int rate = 0, int pitch = 0, int xml = 0, int code = 23, int file = 0) {
+  std::wstring path = probe::TempPath(name);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(lib.rec(path.c_str(), text.c_str(), nullptr, voice, volume, rate, pitch, file, xml, 0, code), 1);
+  return probe::Read(path);
+}
+
+class HFSpeech : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(lib.module) << "HFSpeech.dll not found on PATH"; }
+  Library lib;
+};
+
+TEST_F(HFSpeech, ExportsTheNineNamesUndecorated) {
+  auto base = reinterpret_cast<const uint8_t*>(lib.module.get());
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  std::set<std::string> found;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
+  std::set<std::string> expected = {"OpenSAPI", "CloseSAPI", "GetVoiceSAPI", "SetSAPI", "PlaySAPI",
+                                    "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI"};
+  EXPECT_EQ(found, expected);
+}
+
+TEST_F(HFSpeech, HarukasDescriptionIsAResourceThatOnlyTheMuiLoaderResolves) {
+  using MuiLoader = LONG(WINAPI*)(HKEY, LPCWSTR, LPWSTR, DWORD, LPDWORD, DWORD, LPCWSTR);
+  auto load = reinterpret_cast<MuiLoader>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegLoadMUIStringW")));
+  ASSERT_NE(load, nullptr);
+  scoped::RegKey key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\Recitara05Haruka", 0,
+                          KEY_QUERY_VALUE, key.put()),
+            ERROR_SUCCESS);
+  wchar_t buf[260] = {};
+  LONG rc = load(key.get(), L"Description", buf, sizeof buf, nullptr, 1, nullptr);
+  EXPECT_EQ(rc, ERROR_SUCCESS);
+  EXPECT_STREQ(buf, L"Microsoft Haruka Desktop - Japanese");
+  wchar_t raw[300] = {};
+  DWORD bytes = sizeof raw;
+  ASSERT_EQ(RegQueryValueExW(key.get(), L"Description", nullptr, nullptr, reinterpret_cast<BYTE*>(raw), &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(raw[0], L'@');
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  GetVersionExA(&info);
+  EXPECT_GE(info.dwMajorVersion, 6u);
+}
+
+TEST_F(HFSpeech, GetVoiceSapiListsVoicesInOrderAndSelectsTheFirstAdded) {
+  lib.open();
+  {
+    Window box("COMBOBOX", WS_POPUP | CBS_DROPDOWNLIST);
+    EXPECT_EQ(lib.get_voices(box.hwnd.get()), 1);
+    // Wine's own token has no description and the nameless test token neither: left out.
+    ASSERT_EQ(ComboTexts(box.hwnd.get()), kExpectedVoices);
+    EXPECT_EQ(SendMessageW(box.hwnd.get(), CB_GETCURSEL, 0, 0), 0);
+    // Every entry carries its token: an id naming its registry key.
+    auto token = reinterpret_cast<ISpObjectToken*>(SendMessageW(box.hwnd.get(), CB_GETITEMDATA, 1, 0));
+    ASSERT_NE(token, nullptr);
+    wchar_t* id = nullptr;
+    ASSERT_EQ(token->GetId(&id), S_OK);
+    EXPECT_NE(std::wstring(id).find(L"\\Tokens\\Recitara02ToneB"), std::wstring::npos);
+    CoTaskMemFree(id);
+    ReleaseTokens(box.hwnd.get());
+  }
+  {
+    Window box("COMBOBOX", WS_POPUP | CBS_DROPDOWNLIST);
+    SendMessageW(box.hwnd.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"already here"));
+    SendMessageW(box.hwnd.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"and here"));
+    SendMessageW(box.hwnd.get(), CB_SETCURSEL, 1, 0);
+    lib.get_voices(box.hwnd.get());
+    auto texts = ComboTexts(box.hwnd.get());
+    ASSERT_EQ(texts.size(), 2 + kExpectedVoices.size());
+    EXPECT_EQ(texts[0], L"already here");
+    EXPECT_EQ(texts[2], kExpectedVoices[0]);
+    EXPECT_EQ(SendMessageW(box.hwnd.get(), CB_GETCURSEL, 0, 0), 2);
+    ReleaseTokens(box.hwnd.get(), 2);
+  }
+  lib.close();
+}
+
+TEST_F(HFSpeech, GetVoiceSapiWithNoVoiceInstalledAddsNothingAndKeepsTheSelection) {
+  // This process sees an empty machine hive: an empty key stands in for HKEY_LOCAL_MACHINE.
+  scoped::RegKey empty;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Recitara\\Tests\\EmptyMachine", 0, nullptr,
+                            REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, empty.put(), nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, empty.get()), ERROR_SUCCESS);
+  lib.open();
+  Window box("COMBOBOX", WS_POPUP | CBS_DROPDOWNLIST);
+  SendMessageW(box.hwnd.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"mine"));
+  SendMessageW(box.hwnd.get(), CB_SETCURSEL, 0, 0);
+  lib.get_voices(box.hwnd.get());
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  lib.close();
+  EXPECT_EQ(ComboTexts(box.hwnd.get()), std::vector<std::wstring>{L"mine"});
+  EXPECT_EQ(SendMessageW(box.hwnd.get(), CB_GETCURSEL, 0, 0), 0);
+}
+
+// ---- speaking to the device, seen through the stand-in's log ----
+
+class HFSpeechDevice : public HFSpeech {
+protected:
+  void SetUp() override {
+    HFSpeech::SetUp();
+    DeleteFileW(log_path.c_str());
+    lib.open();
+  }
+  void TearDown() override {
+    lib.close();
+    DeleteFileW(log_path.c_str());
+  }
+  std::vector<std::string> Log() const { return probe::Lines(probe::ReadText(log_path)); }
+  std::vector<std::string> Jobs() const {
+    std::vector<std::string> out;
+    for (auto& l : Log()) if (l.rfind("job=", 0) == 0) out.push_back(l);
+    return out;
+  }
+  std::vector<std::string> Pieces() const {
+    std::vector<std::string> out;
+    for (auto& l : Log()) if (l.rfind("piece ", 0) == 0) out.push_back(l);
+    return out;
+  }
+  std::wstring log_path = probe::TempPath(L"device.log");
+  ScopedEnv log{L"RECITARA_SAPI_LOG", log_path};
+  Window owner;
+};
+
+TEST_F(HFSpeechDevice, PlayFlagTable) {
+  std::wstring file = probe::TempPath(L"spoken.txt");
+  const std::string markup = "<volume level=\"50\">abc</volume>";
+  ASSERT_TRUE(probe::WriteBytes(file, markup));
+  const std::wstring wmarkup(markup.begin(), markup.end());
+  struct Case { int file, wait, xml; bool waits; size_t chars; };
+  const Case cases[] = {
+      {0, 1, 1, true, 3},  {0, 0, 1, false, 3}, {0, 2, 1, false, 3}, {0, 1, 0, true, 31}, {0, 1, 2, true, 31},
+      {0, 0, 0, false, 31}, {1, 1, 1, true, 3},  {1, 0, 1, true, 3},  {1, 0, 0, true, 31}, {5, 2, 2, true, 31},
+  };
+  lib.set(owner.hwnd.get(), 0, 100, 0, 0);
+  // Slow tones make a call that does not wait return before its job is finished.
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"100");
+  for (const auto& c : cases) {
+    DeleteFileW(log_path.c_str());
+    lib.play(c.file ? file.c_str() : wmarkup.c_str(), c.file, c.wait, c.xml);
+    EXPECT_EQ(Jobs().size(), c.waits ? 1u : 0u) << c.file << c.wait << c.xml;
+    lib.stop();
+    // The stopped job reports when its worker lets go of it.
+    for (int i = 0; i < 500 && Jobs().empty(); ++i) Sleep(10);
+    if (c.waits) {
+      auto pieces = Pieces();
+      ASSERT_EQ(pieces.size(), 1u);
+      EXPECT_NE(pieces[0].find("chars=" + std::to_string(c.chars) + " "), std::string::npos) << pieces[0];
+      EXPECT_NE(pieces[0].find(c.chars == 3 ? "volume=50 " : "volume=100 "), std::string::npos) << pieces[0];
+    }
+  }
+}
+
+TEST_F(HFSpeechDevice, PitchOfSetSapiHoldsForLaterPlainText) {
+  struct Step { int pitch; const char* expected; };
+  const Step steps[] = {{5, "pitch=5 "}, {5, "pitch=5 "}, {0, "pitch=0 "}, {-3, "pitch=-3 "}};
+  for (const auto& s : steps) {
+    DeleteFileW(log_path.c_str());
+    lib.set(owner.hwnd.get(), 1, 80, 2, s.pitch);
+    lib.play(L"plain text", 0, 1, 0);
+    auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NE(pieces[0].find(s.expected), std::string::npos) << pieces[0];
+    EXPECT_NE(pieces[0].find("volume=80 rate=2 "), std::string::npos) << pieces[0];
+    EXPECT_NE(pieces[0].find("voice=Recitara Tone 2"), std::string::npos) << pieces[0];
+  }
+}
+
+TEST_F(HFSpeechDevice, StopSilencesAtOnceAndDropsQueuedTexts) {
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"50");
+  lib.set(owner.hwnd.get(), 0, 100, 0, 0);
+  std::wstring long_text(200, L'a');  // ten seconds when slowed
+  lib.play(long_text.c_str(), 0, 0, 0);
+  lib.play(L"queued behind it", 0, 0, 0);
+  Sleep(100);
+  lib.stop();
+  lib.play(L"x", 0, 1, 0);  // waits: only for itself once the others are gone
+  auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs[0].find("chars=200 "), std::string::npos);
+  EXPECT_NE(jobs[0].find("result=stopped"), std::string::npos);
+  EXPECT_NE(jobs[1].find("chars=1 "), std::string::npos);
+  EXPECT_NE(jobs[1].find("result=done"), std::string::npos);
+}
+
+TEST_F(HFSpeechDevice, PauseHoldsTheVoiceUntilResumed) {
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"20");
+  lib.set(owner.hwnd.get(), 0, 100, 0, 0);
+  lib.play(L"abcd", 0, 0, 0);
+  lib.pause();
+  Sleep(300);  // longer than the whole text takes unpaused
+  EXPECT_TRUE(Jobs().empty());
+  lib.resume();
+  lib.play(L"e", 0, 1, 0);
+  EXPECT_EQ(Jobs().size(), 2u);
+}
+
+TEST_F(HFSpeechDevice, VoiceIndexThatNamesNoVoiceKeepsTheVoiceAndReturnsOne) {
+  for (int index : {-1, 7, 1000}) {
+    DeleteFileW(log_path.c_str());
+    EXPECT_EQ(lib.set(owner.hwnd.get(), index, 100, 0, 0), 1);
+    EXPECT_EQ(lib.play(L"abc", 0, 1, 0), 1);
+    auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NE(pieces[0].find("voice=Recitara Tone 1"), std::string::npos) << index;  // the default voice
+  }
+}
+
+TEST(HFSpeechClosed, ExportsWithoutAVoiceDoNothingAndReturnOne) {
+  Library lib;
+  ASSERT_TRUE(lib.module);
+  // Never opened: no voice, and COM not started by the library on this thread.
+  EXPECT_EQ(lib.set(nullptr, 0, 100, 0, 0), 1);
+  EXPECT_EQ(lib.play(L"abc", 0, 1, 0), 1);
+  EXPECT_EQ(lib.pause(), 1);
+  EXPECT_EQ(lib.resume(), 1);
+  EXPECT_EQ(lib.stop(), 1);
+  EXPECT_EQ(lib.close(), 1);
+}
+
+// ---- recording ----
+
+TEST_F(HFSpeech, RecordsEveryFormatCodeWithItsHeader) {
+  struct Row { int code; uint32_t rate; uint16_t bits, channels; };
+  const Row rows[] = {{1, 8000, 8, 1},   {2, 8000, 8, 2},   {3, 8000, 16, 1},  {4, 8000, 16, 2},
+                      {5, 11025, 8, 1},  {6, 11025, 8, 2},  {7, 11025, 16, 1}, {8, 11025, 16, 2},
+                      {9, 16000, 8, 1},  {10, 16000, 8, 2}, {11, 16000, 16, 1}, {12, 16000, 16, 2},
+                      {13, 22050, 8, 1}, {14, 22050, 8, 2}, {15, 22050, 16, 1}, {16, 22050, 16, 2},
+                      {17, 44100, 8, 1}, {18, 44100, 8, 2}, {19, 44100, 16, 1}, {20, 44100, 16, 2},
+                      {21, 48000, 8, 1}, {22, 48000, 8, 2}, {23, 48000, 16, 1}, {24, 48000, 16, 2}};
+  for (const auto& r : rows) {
+    auto w = Record(lib, L"code.wav", L"あいう", 0, 100, 0, 0, 0, r.code);
+    ASSERT_TRUE(w.ok) << r.code;
+    const uint16_t align = static_cast<uint16_t>(r.channels * r.bits / 8);
+    EXPECT_EQ(w.tag, 1) << r.code;
+    EXPECT_EQ(w.fmt_size, 18u) << r.code;
+    EXPECT_EQ(w.extra, 0) << r.code;
+    EXPECT_EQ(w.rate, r.rate) << r.code;
+    EXPECT_EQ(w.bits, r.bits) << r.code;
+    EXPECT_EQ(w.channels, r.channels) << r.code;
+    EXPECT_EQ(w.block_align, align) << r.code;
+    EXPECT_EQ(w.bytes_per_second, r.rate * align) << r.code;
+    EXPECT_EQ(w.riff_size, w.bytes.size() - 8) << r.code;
+    EXPECT_EQ(w.data_size, w.bytes.size() - 46) << r.code;
+    // Three characters of 60 ms, then 100 ms of silence.
+    size_t expected = 3 * static_cast<size_t>(std::llround(0.06 * r.rate)) + static_cast<size_t>(std::llround(0.1 * r.rate));
+    EXPECT_EQ(w.data_size, expected * align) << r.code;
+    auto runs = probe::Runs(w.mono, w.rate);
+    ASSERT_EQ(runs.size(), 1u) << r.code;
+    EXPECT_NEAR(runs[0].hz, kTone1, 4) << r.code;
+    if (r.channels == 2) {  // both channels carry the voice
+      EXPECT_EQ(std::memcmp(&w.bytes[46 + align * 100], &w.bytes[46 + align * 100 + align / 2], align / 2), 0);
+    }
+  }
+}
+
+TEST(HFSpeechFormat, CodesOutsideTheTableKeepTheLastFormatOrHaveNone) {
+  std::wstring path = probe::TempPath(L"carried.wav");
+  {
+    Library lib;  // freshly loaded: no format yet
+    DeleteFileW(path.c_str());
+    EXPECT_EQ(lib.rec(path.c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(probe::FileExists(path)) << "a recording without a format touches no file";
+    lib.rec(path.c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 0, 7);
+    EXPECT_EQ(probe::Read(path).rate, 11025u);
+    for (int code : {0, 25, -3}) {
+      DeleteFileW(path.c_str());
+      lib.rec(path.c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 0, code);
+      auto w = probe::Read(path);
+      EXPECT_EQ(w.rate, 11025u) << code;
+      EXPECT_EQ(w.bits, 16) << code;
+      EXPECT_EQ(w.channels, 1) << code;
+    }
+  }
+  Library again;  // unloading forgot the format
+  DeleteFileW(path.c_str());
+  again.rec(path.c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 0, 25);
+  EXPECT_FALSE(probe::FileExists(path));
+}
+
+TEST_F(HFSpeech, ExistingFileIsReplacedNeverAppended) {
+  std::wstring path = probe::TempPath(L"replace.wav");
+  ASSERT_TRUE(probe::WriteBytes(path, std::string(200000, 'x')));
+  lib.rec(path.c_str(), L"a", nullptr, 0, 100, 0, 0, 0, 0, 0, 3);
+  auto w = probe::Read(path);
+  ASSERT_TRUE(w.ok);
+  EXPECT_EQ(w.bytes.size(), 46u + 2 * (480 + 800));
+}
+
+TEST_F(HFSpeech, AbortWithNothingHeldTouchesNoFileAndLeavesTheCallersComAlone) {
+  std::wstring path = probe::TempPath(L"abort.wav");
+  ASSERT_TRUE(probe::WriteBytes(path, "keep me"));
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  EXPECT_EQ(lib.rec(path.c_str(), L"", nullptr, 0, 100, 0, 0, 0, 0, 1, 7), 1);
+  EXPECT_EQ(probe::ReadText(path), "keep me");
+  // Still initialised: a second initialisation answers S_FALSE, not S_OK.
+  HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_EQ(again, S_FALSE);
+  if (SUCCEEDED(again)) CoUninitialize();
+  CoUninitialize();
+}
+
+TEST_F(HFSpeech, OverlappingRecordingsEachWriteTheirWholeFile) {
+  // A preview may run while a job records: neither call may tear down the other's objects.
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"5");
+  std::wstring a = probe::TempPath(L"overlap-a.wav"), b = probe::TempPath(L"overlap-b.wav");
+  std::wstring text(40, L'a');
+  std::thread t1([&] { lib.rec(a.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 0, 23); });
+  std::thread t2([&] { lib.rec(b.c_str(), text.c_str(), nullptr, 1, 100, 0, 0, 0, 0, 0, 23); });
+  t1.join();
+  t2.join();
+  for (auto [path, hz] : {std::pair{a, kTone1}, std::pair{b, kTone2}}) {
+    auto w = probe::Read(path);
+    ASSERT_TRUE(w.ok);
+    auto runs = probe::Runs(w.mono, w.rate);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs[0].hz, hz, hz * 0.01);
+    EXPECT_NEAR(runs[0].Ms(w.rate), ToneMs(40, 0), 1);
+  }
+}
+
+TEST_F(HFSpeech, VoiceSwitchInMarkupPutsTheSecondVoiceAtItsPlace) {
+  const std::wstring text =
+      L"あいう<voice required=\"Name=Recitara Tone 2\"><volume level=\"50\"><rate absspeed=\"0\">"
+      L"<pitch absmiddle=\"0\">えお</pitch></rate></volume></voice>か"
+      L"<voice required=\"Name=Microsoft Haruka Desktop\">き</voice>";
+  auto w = Record(lib, L"switch.wav", text, 0, 100, 0, 0, 1);
+  ASSERT_TRUE(w.ok);
+  auto runs = probe::Runs(w.mono, w.rate);
+  ASSERT_EQ(runs.size(), 4u);
+  struct Expect { double hz, peak, start_ms, ms; };
+  const Expect expected[] = {{kTone1, 0.5, 0, 180}, {kTone2, 0.25, 280, 120}, {kTone1, 0.5, 500, 60}, {kHaruka, 0.5, 660, 60}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(runs[i].hz, expected[i].hz, expected[i].hz * 0.01) << i;
+    EXPECT_NEAR(runs[i].peak, expected[i].peak, 0.01) << i;
+    EXPECT_NEAR(runs[i].StartMs(w.rate), expected[i].start_ms, 1) << i;
+    EXPECT_NEAR(runs[i].Ms(w.rate), expected[i].ms, 1) << i;
+  }
+  // With XML flag 2 the markup is read out as text: one run, one tone per character.
+  auto plain = Record(lib, L"switch-plain.wav", text, 0, 100, 0, 0, 2);
+  auto plain_runs = probe::Runs(plain.mono, plain.rate);
+  ASSERT_EQ(plain_runs.size(), 1u);
+  const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), L' '));
+  EXPECT_NEAR(plain_runs[0].Ms(plain.rate), ToneMs(text.size() - spaces, 0), 1);  // spaces are silent
+}
+
+TEST_F(HFSpeech, VolumeRateAndPitchAreApplied) {
+  struct Case { int voice, volume, rate, pitch; double hz; };
+  const Case cases[] = {
+      {0, 100, 0, 0, kTone1},   {0, 50, 0, 0, kTone1},   {0, 10, 0, 0, kTone1},
+      {0, 100, 10, 0, kTone1},  {0, 100, -10, 0, kTone1}, {0, 100, 5, 0, kTone1},
+      {0, 100, 0, 5, kTone1 * std::pow(2.0, 5 / 12.0)}, {0, 100, 0, -10, kTone1 * std::pow(2.0, -10 / 12.0)},
+      {1, 60, -4, 3, kTone2 * std::pow(2.0, 3 / 12.0)},
+  };
+  for (const auto& c : cases) {
+    auto w = Record(lib, L"settings.wav", L"あいうえお", c.voice, c.volume, c.rate, c.pitch);
+    auto runs = probe::Runs(w.mono, w.rate);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs[0].hz, c.hz, c.hz * 0.01) << c.volume << "," << c.rate << "," << c.pitch;
+    EXPECT_NEAR(runs[0].peak, 0.5 * c.volume / 100.0, 0.005) << c.volume;
+    EXPECT_NEAR(runs[0].Ms(w.rate), ToneMs(5, c.rate), 1) << c.rate;
+  }
+  // A volume that SAPI refuses leaves the voice's full volume.
+  auto loud = Record(lib, L"settings.wav", L"あ", 0, -5);
+  EXPECT_NEAR(probe::Runs(loud.mono, loud.rate).at(0).peak, 0.5, 0.005);
+}
+
+TEST_F(HFSpeech, RecordsTheContentOfANamedFile) {
+  std::wstring text = probe::TempPath(L"source.txt");
+  ASSERT_TRUE(probe::WriteBytes(text, "\xEF\xBB\xBF" "ab<voice required=\"Name=Recitara Tone 2\">c</voice>"));
+  auto w = Record(lib, L"from-file.wav", text, 0, 100, 0, 0, 1, 23, 1);
+  auto runs = probe::Runs(w.mono, w.rate);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NEAR(runs[1].hz, kTone2, 16);
+}
+
+TEST_F(HFSpeech, UnwritablePathReturnsOneAndSpeaksNothing) {
+  std::wstring log_path = probe::TempPath(L"unwritable.log");
+  DeleteFileW(log_path.c_str());
+  ScopedEnv log(L"RECITARA_SAPI_LOG", log_path);
+  std::wstring path = probe::TempPath(L"no-such-folder\\x.wav");
+  EXPECT_EQ(lib.rec(path.c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 0, 7), 1);
+  EXPECT_FALSE(probe::FileExists(path));
+  EXPECT_EQ(probe::ReadText(log_path), "") << "nothing may go to the speakers instead";
+}
+
+TEST_F(HFSpeech, OpenJTalkRecordsRealSpeech) {
+  const std::wstring text = L"今日は良い天気です。明日は雨が降るでしょう。\r\nそれでは、また会いましょう。";
+  auto low = Record(lib, L"jtalk.wav", text, 2, 100, 0, 0, 0, 15);
+  ASSERT_TRUE(low.ok);
+  EXPECT_EQ(low.rate, 22050u);
+  EXPECT_GT(low.Seconds(), 3.0);   // three sentences of speech
+  EXPECT_LT(low.Seconds(), 15.0);
+  EXPECT_GT(probe::Rms(low.mono), 0.01);
+  // Every sentence is there: the audio of each piece follows the one before.
+  EXPECT_GE(probe::Runs(low.mono, low.rate).size(), 3u);
+  // The second voice sounds different, and a faster rate is shorter.
+  auto high = Record(lib, L"jtalk-high.wav", text, 3, 100, 0, 0, 0, 15);
+  EXPECT_NE(high.bytes, low.bytes);
+  auto fast = Record(lib, L"jtalk-fast.wav", text, 2, 100, 10, 0, 0, 15);
+  EXPECT_LT(fast.Seconds(), low.Seconds() * 0.6);
+}
+
+}  // namespace

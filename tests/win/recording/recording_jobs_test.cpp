@@ -1,0 +1,596 @@
+// Recording jobs and voice previews through the real main window, the real RecDialog, HFSpeech
+// with the SAPI stand-in's tone voices, and the converter HFAudio (real, absent, or failing).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "feedback/spoken_feedback.h"
+#include "hfaudio_core.h"
+#include "lists/text_list.h"
+#include "lists_fixture.h"
+#include "recording/recording_jobs.h"
+#include "recording/voice_preview.h"
+#include "resources/resource.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace liststest;
+
+const std::string kData = "c:\\ProgramData\\Harrowfen\\Recitara";
+const char kOpenCaption[] = "テキストファイルを開く";
+const char kRecCaption[] = "テキスト録音中";
+const char kEmptyListText[] = "録音するテキストファイルをリストに登録して下さい";
+const char kNoClipboardText[] = "クリップボードにテキストデータが無いため、録音することができません。";
+
+// ---- files ----
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+std::vector<std::string> Recordings() {
+  std::vector<std::string> names;
+  for (const char* pattern : {"\\*.wav", "\\*.mp3"}) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((kData + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do names.emplace_back(data.cFileName);
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  return names;
+}
+
+struct Wave {
+  hfaudio::WavInfo info;
+  std::string bytes;
+  std::vector<double> Mono() const {
+    std::vector<double> out;
+    for (std::uint64_t at = info.dataOffset; at + info.blockAlign <= info.dataOffset + info.dataSize;
+         at += info.blockAlign) {
+      const auto lo = static_cast<unsigned char>(bytes[at]);
+      const auto hi = static_cast<signed char>(bytes[at + 1]);
+      out.push_back((hi * 256 + lo) / 32768.0);
+    }
+    return out;
+  }
+};
+
+bool ReadWave(const std::string& path, Wave& wave) {
+  wave.bytes = ReadAll(path);
+  std::string error;
+  auto info = hfaudio::ParseWavHeader(wave.bytes, wave.bytes.size(), error);
+  if (!info) return false;
+  wave.info = *info;
+  return true;
+}
+
+// The tone frequency of each sounding stretch, in order, by counting zero crossings.
+std::vector<double> ToneRuns(const Wave& wave) {
+  const std::vector<double> s = wave.Mono();
+  const double rate = wave.info.sampleRate;
+  std::vector<double> runs;
+  size_t i = 0;
+  const size_t quiet = static_cast<size_t>(rate * 0.03);
+  while (i < s.size()) {
+    while (i < s.size() && std::fabs(s[i]) < 0.01) ++i;
+    if (i >= s.size()) break;
+    size_t start = i, last = i, crossings = 0;
+    for (; i < s.size() && i - last < quiet; ++i) {
+      if (std::fabs(s[i]) >= 0.01) last = i;
+      if (i > start && (s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+    }
+    const double seconds = static_cast<double>(last - start + 1) / rate;
+    if (seconds > 0.02) runs.push_back(static_cast<double>(crossings) / 2.0 / seconds);
+  }
+  return runs;
+}
+
+void WriteSjis(const std::string& path, const std::string& sjis) { WriteFile(path, sjis); }
+
+std::string Convert(const std::string& sjis, UINT codePage, bool bom = false) {
+  const int n = MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), w.data(), n);
+  if (codePage == 1200) {
+    std::string out = bom ? "\xFF\xFE" : "";
+    out.append(reinterpret_cast<const char*>(w.data()), w.size() * 2);
+    return out;
+  }
+  const int m = WideCharToMultiByte(codePage, 0, w.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(codePage, 0, w.data(), n, out.data(), m, nullptr, nullptr);
+  return out;
+}
+
+// ---- the program's state ----
+
+int FindItem(HWND combo, const char* text) {
+  return static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+}
+void Select(HWND combo, int position) { SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0); }
+
+std::string TestFolder(const std::string& name) {
+  const std::string folder = TempRoot() + "\\rec-" + name;
+  MakeFolder(folder);
+  return folder;
+}
+
+void RegisterFiles(const std::string& folder, const std::vector<std::string>& names) {
+  std::string typed;
+  for (const std::string& n : names) typed += "\"" + n + "\" ";
+  RunAnswering([] { Command(CMD_REGISTER_TEXT_FILES); },
+               {{kOpenCaption, [folder](HWND d) { TypeFileNameAndConfirm(d, folder); }},
+                {kOpenCaption, [typed](HWND d) { TypeFileNameAndConfirm(d, typed); }}});
+}
+
+// A program folder whose HFAudio\HFAudio.exe is the given program, or none.
+std::string ProgramFolderWith(const std::string& name, const char* converter) {
+  const std::string folder = TestFolder("prog-" + name);
+  MakeFolder(folder + "\\HFAudio");
+  DeleteFileA((folder + "\\HFAudio\\HFAudio.exe").c_str());
+  if (converter) CopyFileA(converter, (folder + "\\HFAudio\\HFAudio.exe").c_str(), FALSE);
+  return folder;
+}
+
+// ---- running a job ----
+
+struct JobRun {
+  std::vector<std::string> messages;  // texts of the message boxes, answered with OK
+  bool dialogSeen = false;
+  std::string titleAfterCancel;
+};
+
+HWND FindOwnDialog(const char* caption) {
+  struct Find {
+    const char* caption;
+    HWND found;
+  } find{caption, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        char text[256] = {};
+        GetWindowTextA(w, text, sizeof text);
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::string(cls) == "#32770" &&
+            (!f->caption || f->caption == std::string(text))) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::string LongestStatic(HWND dialog) {
+  std::string best;
+  EnumChildWindows(
+      dialog,
+      [](HWND c, LPARAM p) -> BOOL {
+        char cls[16] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        if (_stricmp(cls, "Static") == 0) {
+          char text[1024] = {};
+          GetWindowTextA(c, text, sizeof text);
+          auto* out = reinterpret_cast<std::string*>(p);
+          if (std::string(text).size() > out->size()) *out = text;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&best));
+  return best;
+}
+
+// Runs a command on this thread. A helper answers message boxes with OK and, when
+// `whileRecording` is given, calls it with RecDialog once the dialog is up.
+JobRun RunJob(int command, const std::function<void(HWND)>& whileRecording = {}) {
+  JobRun run;
+  std::atomic<bool> finished{false};
+  std::thread helper([&] {
+    bool acted = false;
+    while (!finished) {
+      if (HWND rec = FindOwnDialog(kRecCaption)) {
+        run.dialogSeen = true;
+        if (whileRecording && !acted) {
+          acted = true;
+          whileRecording(rec);
+          char title[128] = {};
+          GetWindowTextA(rec, title, sizeof title);
+          run.titleAfterCancel = title;
+        }
+      }
+      if (HWND box = FindOwnDialog("Recitara")) {
+        Sleep(100);
+        run.messages.push_back(LongestStatic(box));
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        Sleep(300);
+      }
+      Sleep(10);
+    }
+  });
+  Command(command);
+  finished = true;
+  helper.join();
+  Pump();
+  return run;
+}
+
+void Cancel(HWND rec) {
+  SendMessageA(rec, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (done()) return true;
+    Sleep(5);
+  }
+  return done();
+}
+
+class RecordingTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    EnsureMainWindow();
+    // The paths the build gives are Unix paths; the prefix sees them under Z:.
+    realConverter = std::string("Z:") + RECITARA_HFAUDIO;
+    fakeConverter = std::string("Z:") + RECITARA_FAKE_CONVERTER;
+    for (char& c : realConverter) if (c == '/') c = '\\';
+    for (char& c : fakeConverter) if (c == '/') c = '\\';
+  }
+  void SetUp() override {
+    EmptyTextList();
+    RemoveFiles(kData, "*.wav");
+    RemoveFiles(kData, "*.mp3");
+    RemoveFiles(kData + "\\Temp", "*.wav");
+    SetEnvironmentVariableA("RECITARA_TONE_SLOW_MS", nullptr);
+    SetEnvironmentVariableA("RECITARA_FAKE_CONVERTER", nullptr);
+    tone1 = FindItem(Voice1NameCombo, "Recitara Tone 1");
+    tone2 = FindItem(Voice2NameCombo, "Recitara Tone 2");
+    // Without a voice list the speech library's default voice speaks: the first tone voice.
+    if (tone1 >= 0) Select(Voice1NameCombo, tone1);
+    if (tone2 >= 0) Select(Voice2NameCombo, tone2);
+    for (HWND c : {Voice1VolumeCombo, Voice2VolumeCombo}) Select(c, 20);
+    for (HWND c : {Voice1RateCombo, Voice1PitchCombo, Voice2RateCombo, Voice2PitchCombo}) Select(c, 10);
+    Select(Voice2UseCombo, 0);
+    Select(QualityCombo, 0);
+    Select(CharCodeCombo, 0);
+    RemoveRecordedEntries = 0;
+    ProgramFolder = ProgramFolderWith("real", realConverter.c_str());
+    ClearAnnouncements();
+  }
+
+  static std::string realConverter, fakeConverter;
+  int tone1 = -1, tone2 = -1;
+};
+std::string RecordingTest::realConverter, RecordingTest::fakeConverter;
+
+// "これは本文です" and "「はい」と言った" as Shift_JIS.
+const std::string kPlain = "\x82\xB1\x82\xEA\x82\xCD\x96\x7B\x95\xB6\x82\xC5\x82\xB7";
+const std::string kQuoted = "\x82\xA0\x82\xA0\x81\x75\x82\xCD\x82\xA2\x81\x76\x82\xA4\x82\xA4";  // ああ「はい」うう
+
+TEST_F(RecordingTest, EmptyListAndEmptyClipboardAreRefused) {
+  for (int command : {CMD_RECORD_ALL, CMD_RECORD_SELECTED}) {
+    FocusByKeyboard(AudioList);
+    JobRun run = RunJob(command);
+    EXPECT_FALSE(run.dialogSeen);
+    EXPECT_EQ(run.messages, std::vector<std::string>{kEmptyListText}) << command;
+    EXPECT_EQ(GetFocus(), TextList) << command;
+  }
+  ASSERT_TRUE(OpenClipboard(MainWindow));
+  EmptyClipboard();
+  CloseClipboard();
+  FocusByKeyboard(AudioList);
+  JobRun run = RunJob(CMD_RECORD_CLIPBOARD);
+  EXPECT_FALSE(run.dialogSeen);
+  EXPECT_EQ(run.messages, std::vector<std::string>{kNoClipboardText});
+  EXPECT_EQ(GetFocus(), AudioList) << "the focus stays where it was";
+  EXPECT_TRUE(Recordings().empty());
+}
+
+TEST_F(RecordingTest, VoiceTwoSpeaksWhereTheBracketsWereInEveryEncoding) {
+  const std::string folder = TestFolder("encodings");
+  WriteSjis(folder + "\\sjis.txt", kQuoted);
+  WriteFile(folder + "\\euc.txt", Convert(kQuoted, 20932));
+  WriteFile(folder + "\\utf8.txt", Convert(kQuoted, CP_UTF8));
+  WriteFile(folder + "\\utf16.txt", Convert(kQuoted, 1200, true));
+  WriteFile(folder + "\\rich.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Gothic;}}\\f0 "
+                                   "\\'82\\'a0\\'82\\'a0\\'81\\'75\\'82\\'cd\\'82\\'a2\\'81\\'76\\'82\\'a4\\'82\\'a4\\par}");
+  RegisterFiles(folder, {"sjis.txt", "euc.txt", "utf8.txt", "utf16.txt", "rich.rtf"});
+  ASSERT_EQ(TextListEntryCount(), 5);
+  if (tone2 < 0) GTEST_SKIP() << "the speech library lists no voices here, so voice 2 cannot be chosen by name";
+  Select(Voice2UseCombo, 1);
+  Select(QualityCombo, 3);  // 16 kHz stereo
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  EXPECT_TRUE(run.dialogSeen);
+  EXPECT_TRUE(run.messages.empty());
+  for (const char* name : {"sjis", "euc", "utf8", "utf16", "rich"}) {
+    Wave w;
+    ASSERT_TRUE(ReadWave(kData + "\\" + name + ".wav", w)) << name;
+    EXPECT_EQ(w.info.sampleRate, 16000u) << name;
+    EXPECT_EQ(w.info.channels, 2) << name;
+    EXPECT_EQ(w.info.bitsPerSample, 16) << name;
+    const std::vector<double> runs = ToneRuns(w);
+    ASSERT_EQ(runs.size(), 3u) << name << ": voice 1, voice 2 in the brackets, voice 1";
+    EXPECT_NEAR(runs[0], 400, 40) << name;
+    EXPECT_NEAR(runs[1], 1600, 160) << name;
+    EXPECT_NEAR(runs[2], 400, 40) << name;
+  }
+  // The end of a finished job: the list refreshed and focused on its first entry, announced.
+  EXPECT_EQ(GetFocus(), AudioList);
+  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).size(), 5u);
+  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
+  EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
+}
+
+TEST_F(RecordingTest, AllEntriesInEveryEncodingWithTheChosenFormat) {
+  const std::string folder = TestFolder("encodings1");
+  WriteSjis(folder + "\\sjis.txt", kPlain);
+  WriteFile(folder + "\\euc.txt", Convert(kPlain, 20932));
+  WriteFile(folder + "\\utf8.txt", Convert(kPlain, CP_UTF8));
+  WriteFile(folder + "\\utf16.txt", Convert(kPlain, 1200, true));
+  WriteFile(folder + "\\rich.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Gothic;}}\\f0 "
+                                   "\\'82\\'b1\\'82\\'ea\\'82\\'cd\\'96\\'7b\\'95\\'b6\\'82\\'c5\\'82\\'b7\\par}");
+  RegisterFiles(folder, {"sjis.txt", "euc.txt", "utf8.txt", "utf16.txt", "rich.rtf"});
+  ASSERT_EQ(TextListEntryCount(), 5);
+  Select(QualityCombo, 8);  // 48 kHz mono
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  EXPECT_TRUE(run.dialogSeen);
+  EXPECT_TRUE(run.messages.empty());
+  for (const char* name : {"sjis", "euc", "utf8", "utf16", "rich"}) {
+    Wave w;
+    ASSERT_TRUE(ReadWave(kData + "\\" + name + ".wav", w)) << name;
+    EXPECT_EQ(w.info.sampleRate, 48000u) << name;
+    EXPECT_EQ(w.info.channels, 1) << name;
+    EXPECT_EQ(w.info.bitsPerSample, 16) << name;
+    // Seven characters of 60 ms each and the gap: the whole text was decoded.
+    const double seconds = static_cast<double>(w.info.dataSize) / (w.info.sampleRate * w.info.blockAlign);
+    EXPECT_NEAR(seconds, 7 * 0.060 + 0.100, 0.03) << name;
+  }
+  EXPECT_EQ(GetFocus(), AudioList);
+  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).size(), 5u);
+  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
+  EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
+}
+
+TEST_F(RecordingTest, SameNameGetsATimeStampAndNeverReplacesOne) {
+  const std::string folder = TestFolder("memo");
+  WriteSjis(folder + "\\memo.txt", kPlain);
+  WriteSjis(folder + "\\memo.rtf", "{\\rtf1\\ansi abc\\par}");
+  RegisterFiles(folder, {"memo.txt", "memo.rtf"});
+  RunJob(CMD_RECORD_ALL);
+  std::vector<std::string> names = Recordings();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(Exists(kData + "\\memo.wav"));
+  // The other one is memo（...年...）.wav: the stamp follows the name.
+  const std::string stamped = names[0] == "memo.wav" ? names[1] : names[0];
+  EXPECT_EQ(stamped.rfind("memo\x81\x69", 0), 0u) << stamped;
+  EXPECT_NE(stamped.find("\x95\x62\x81\x6A.wav"), std::string::npos) << stamped;
+
+  // Again at once, twice: every run adds files, none is replaced.
+  RunJob(CMD_RECORD_ALL);
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(Recordings().size(), 6u);
+}
+
+TEST_F(RecordingTest, SelectedEntryAndTheRemovalSetting) {
+  const std::string folder = TestFolder("selected");
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) WriteSjis(folder + "\\" + n, kPlain);
+  RegisterFiles(folder, {"a.txt", "b.txt", "c.txt"});
+  SendMessageA(TextList, LB_SETCURSEL, 1, 0);
+  RunJob(CMD_RECORD_SELECTED);
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"b.wav"});
+  EXPECT_EQ(TextListEntryCount(), 3);
+
+  RemoveRecordedEntries = 1;
+  SendMessageA(TextList, LB_SETCURSEL, 2, 0);
+  RunJob(CMD_RECORD_SELECTED);
+  EXPECT_TRUE(Exists(kData + "\\c.wav"));
+  ASSERT_EQ(TextListEntryCount(), 2);
+  EXPECT_EQ(TextListFileName(0), "a.txt");
+  EXPECT_EQ(TextListFileName(1), "b.txt");
+  EXPECT_EQ(SendMessageA(TextList, LB_GETCURSEL, 0, 0), 1) << "the new last entry";
+
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(TextListEntryCount(), 0) << "a finished job over every entry empties the list";
+}
+
+TEST_F(RecordingTest, UnreadableEntriesAreSkippedKeptAndReported) {
+  const std::string folder = TestFolder("unreadable");
+  for (const char* n : {"ok1.txt", "gone.txt", "ok2.txt"}) WriteSjis(folder + "\\" + n, kPlain);
+  RegisterFiles(folder, {"ok1.txt", "gone.txt", "ok2.txt"});
+  DeleteFileA((folder + "\\gone.txt").c_str());
+  RemoveRecordedEntries = 1;
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  std::vector<std::string> names = Recordings();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ok1.wav", "ok2.wav"}));
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_NE(run.messages[0].find("1"), std::string::npos) << run.messages[0];
+  ASSERT_EQ(TextListEntryCount(), 1) << "the entry that could not be read stays";
+  EXPECT_EQ(TextListFileName(0), "gone.txt");
+}
+
+TEST_F(RecordingTest, ClipboardTextGoesToATimeStampedClipTextName) {
+  ASSERT_TRUE(OpenClipboard(MainWindow));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, kPlain.size() + 1);
+  memcpy(GlobalLock(block), kPlain.c_str(), kPlain.size() + 1);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  JobRun run = RunJob(CMD_RECORD_CLIPBOARD);
+  EXPECT_TRUE(run.messages.empty());
+  RunJob(CMD_RECORD_CLIPBOARD);
+  std::vector<std::string> names = Recordings();
+  ASSERT_EQ(names.size(), 2u) << "the second within the same second waits for a name of its own";
+  for (const std::string& n : names) EXPECT_EQ(n.rfind("ClipText\x81\x69", 0), 0u) << n;
+  EXPECT_EQ(GetFocus(), AudioList);
+}
+
+struct ConverterCase {
+  const char* name;
+  bool present;
+  const char* fake;  // RECITARA_FAKE_CONVERTER for the fake program, nullptr: the real one
+  bool mp3Made;
+};
+
+TEST_F(RecordingTest, Mp3ModeWithTheConverterPresentAbsentAndFailing) {
+  const std::string folder = TestFolder("mp3");
+  WriteSjis(folder + "\\one.txt", kPlain);
+  RegisterFiles(folder, {"one.txt"});
+  Select(QualityCombo, 10);
+  const ConverterCase cases[] = {
+      {"real", true, nullptr, true},
+      {"absent", false, nullptr, false},
+      {"failing", true, "fail", false},
+      {"exits 0 without output", true, "empty", false},
+  };
+  for (const ConverterCase& c : cases) {
+    RemoveFiles(kData, "*.wav");
+    RemoveFiles(kData, "*.mp3");
+    ProgramFolder = ProgramFolderWith(c.name[0] == 'r' ? "real" : c.name[0] == 'a' ? "none" : "fake",
+                                      !c.present ? nullptr : c.fake ? fakeConverter.c_str() : realConverter.c_str());
+    SetEnvironmentVariableA("RECITARA_FAKE_CONVERTER", c.fake);
+    RunJob(CMD_RECORD_ALL);
+    if (c.mp3Made) {
+      EXPECT_EQ(Recordings(), std::vector<std::string>{"one.mp3"}) << c.name;
+      const std::string mp3 = ReadAll(kData + "\\one.mp3");
+      EXPECT_GT(mp3.size(), 100u) << c.name;
+    } else {
+      EXPECT_TRUE(Exists(kData + "\\one.wav")) << c.name << ": the recording must stay";
+      Wave w;
+      ASSERT_TRUE(ReadWave(kData + "\\one.wav", w)) << c.name;
+      EXPECT_EQ(w.info.sampleRate, 48000u);
+      EXPECT_EQ(w.info.channels, 2);
+    }
+  }
+}
+
+TEST_F(RecordingTest, Mp3ModeNeverOverwritesAnEarlierMp3) {
+  const std::string folder = TestFolder("mp3again");
+  WriteSjis(folder + "\\memo.txt", kPlain);
+  RegisterFiles(folder, {"memo.txt"});
+  Select(QualityCombo, 10);
+  RunJob(CMD_RECORD_ALL);
+  const std::string first = ReadAll(kData + "\\memo.mp3");
+  ASSERT_FALSE(first.empty());
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(ReadAll(kData + "\\memo.mp3"), first);
+  EXPECT_EQ(Recordings().size(), 2u);
+}
+
+// A slow voice: each character takes this long, so the test can act while a source is spoken.
+void SlowVoice() { SetEnvironmentVariableA("RECITARA_TONE_SLOW_MS", "40"); }
+
+TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
+  const std::string folder = TestFolder("cancel");
+  std::vector<std::string> names;
+  for (int i = 1; i <= 5; ++i) {
+    names.push_back(std::to_string(i) + ".txt");
+    WriteSjis(folder + "\\" + names.back(), kPlain);
+  }
+  RegisterFiles(folder, names);
+  RemoveRecordedEntries = 1;
+  SlowVoice();
+  FocusByKeyboard(TextList);
+  JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
+    ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\3.wav"); }, 30000));
+    Cancel(rec);
+  });
+  EXPECT_EQ(run.titleAfterCancel, "テキスト録音のキャンセル");
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"1.wav", "2.wav"}));
+  EXPECT_EQ(TextListEntryCount(), 5) << "a cancelled job removes nothing";
+  EXPECT_TRUE(ListItems(AudioList).empty()) << "the audio list is not refreshed";
+  EXPECT_TRUE(Announcements().empty());
+  EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
+}
+
+TEST_F(RecordingTest, CancelInTheFinalPauseDeletesTheLastMp3) {
+  const std::string folder = TestFolder("cancel-final");
+  WriteSjis(folder + "\\a.txt", kPlain);
+  WriteSjis(folder + "\\b.txt", kPlain);
+  RegisterFiles(folder, {"a.txt", "b.txt"});
+  Select(QualityCombo, 10);
+  RunJob(CMD_RECORD_ALL, [](HWND rec) {
+    // b's wave file goes once its MP3 is made; the job then pauses before it ends.
+    ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\b.mp3") && !Exists(kData + "\\b.wav"); }, 30000));
+    Cancel(rec);
+  });
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"a.mp3"});
+}
+
+TEST_F(RecordingTest, ALateCancelDoesNotCancelTheNextJob) {
+  const std::string folder = TestFolder("late");
+  WriteSjis(folder + "\\late.txt", kPlain);
+  RegisterFiles(folder, {"late.txt"});
+  RunJob(CMD_RECORD_ALL);
+  // What an Esc pressed after the job's last check point leaves behind.
+  RecordingState.cancelRequested.store(1);
+  RemoveFiles(kData, "*.wav");
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"late.wav"});
+  EXPECT_EQ(GetFocus(), AudioList);
+}
+
+TEST_F(RecordingTest, PreviewsAtEveryQualityLeaveNoFile) {
+  for (int quality = 0; quality <= 10; ++quality) {
+    Select(QualityCombo, quality);
+    for (int voice : {1, 2}) {
+      PreviewVoiceCommand(MainWindow, voice);
+      EXPECT_EQ(PreviewBusy, 1);
+      // Busy: a second request is ignored.
+      PreviewVoiceCommand(MainWindow, voice == 1 ? 2 : 1);
+      ASSERT_TRUE(PumpUntil([] { return PreviewBusy == 0; }, 30000)) << quality;
+      EXPECT_FALSE(Exists(kData + "\\Temp\\Test1.wav"));
+      EXPECT_FALSE(Exists(kData + "\\Temp\\Test2.wav"));
+    }
+  }
+}
+
+TEST_F(RecordingTest, APreviewAndAJobTakeTurnsWithTheSpeechLibrary) {
+  const std::string folder = TestFolder("overlap");
+  std::string longText;
+  for (int i = 0; i < 5; ++i) longText += kPlain;
+  WriteSjis(folder + "\\overlap.txt", longText);
+  RegisterFiles(folder, {"overlap.txt"});
+  Select(QualityCombo, 2);
+  SlowVoice();
+  PreviewVoiceCommand(MainWindow, 1);
+  RunJob(CMD_RECORD_ALL);
+  ASSERT_TRUE(PumpUntil([] { return PreviewBusy == 0; }, 60000));
+  Wave w;
+  ASSERT_TRUE(ReadWave(kData + "\\overlap.wav", w));
+  // 35 tone characters of 60 ms and the 100 ms gap: the whole text, not a torn-down part.
+  const double seconds = static_cast<double>(w.info.dataSize) / (w.info.sampleRate * w.info.blockAlign);
+  EXPECT_NEAR(seconds, 35 * 0.060 + 0.100, 0.05);
+}
+
+}  // namespace
