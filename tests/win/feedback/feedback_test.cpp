@@ -187,51 +187,45 @@ CloseTimes CloseAndTime(HWND window) {
 }
 
 
-// How long the main window's creation message took: the whole start-up sequence, greeting
-// included.
-std::uint64_t createBegin = 0;
-std::uint64_t createEnd = 0;
+// The greeting stands between two steps of the start-up sequence: the audio list's first
+// entry is selected, then the text list gets the focus. The time between the two is the
+// greeting's share of start-up, whatever the rest of the sequence costs.
+std::uint64_t audioSelectedAt = 0;
+std::uint64_t textFocusedAt = 0;
 
-LRESULT CALLBACK CreateBegins(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RecordStartUpSteps(int code, WPARAM wParam, LPARAM lParam) {
   const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code >= 0 && m->message == WM_CREATE && createBegin == 0) createBegin = NowMs();
+  if (code >= 0 && textFocusedAt == 0) {
+    if (m->message == LB_SETCURSEL && m->hwnd == AudioList) audioSelectedAt = NowMs();
+    if (m->message == WM_SETFOCUS && m->hwnd == TextList) textFocusedAt = NowMs();
+  }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-LRESULT CALLBACK CreateEnds(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  if (code >= 0 && m->message == WM_CREATE) createEnd = NowMs();
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-std::uint64_t StartUpDuration(HWND* window) {
-  createBegin = createEnd = 0;
-  HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, CreateBegins, nullptr, GetCurrentThreadId());
-  HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, CreateEnds, nullptr, GetCurrentThreadId());
+std::uint64_t GreetingShareOfStartUp(HWND* window) {
+  audioSelectedAt = textFocusedAt = 0;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordStartUpSteps, nullptr, GetCurrentThreadId());
   *window = StartMainWindow();
-  UnhookWindowsHookEx(before);
-  UnhookWindowsHookEx(after);
-  EXPECT_NE(createBegin, 0u);
-  EXPECT_NE(createEnd, 0u);
-  return createEnd - createBegin;
+  UnhookWindowsHookEx(hook);
+  EXPECT_NE(audioSelectedAt, 0u);
+  EXPECT_NE(textFocusedAt, 0u);
+  return textFocusedAt - audioSelectedAt;
 }
 
 }  // namespace
 
 TEST_F(Feedback, TheGreetingHoldsStartUpOnlyWithASpeakingEngine) {
-  // The start-up update check is off, so that nothing else in the sequence takes long.
-  const std::pair<int, bool> cases[] = {{0, false}, {3, true}};
+  const std::pair<int, bool> cases[] = {{0, false}, {3, true}, {2, true}};
   for (const auto& [engine, waits] : cases) {
     SCOPED_TRACE(engine);
     ClearSettingsKey();
-    WriteDword("Opetion1", 0);
     WriteDword("Opetion21", engine);
     HWND w = nullptr;
-    const std::uint64_t duration = StartUpDuration(&w);
+    const std::uint64_t share = GreetingShareOfStartUp(&w);
     if (waits) {
-      EXPECT_GE(duration, 1000u);
+      EXPECT_GE(share, 1000u);
     } else {
-      EXPECT_LT(duration, 1000u);
+      EXPECT_LT(share, 500u);
     }
     FeedbackSettings.engine = 0;
     CloseMainWindow(w);
