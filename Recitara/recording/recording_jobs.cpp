@@ -59,7 +59,7 @@ public:
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
     return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
-  void DeleteFile(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void RemoveFile(const std::string& path) override { ::DeleteFileA(path.c_str()); }
   recording::LocalTime Now() override {
     SYSTEMTIME t;
     GetLocalTime(&t);

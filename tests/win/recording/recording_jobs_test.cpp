@@ -171,12 +171,14 @@ HWND FindOwnDialog(const char* caption) {
         auto* f = reinterpret_cast<Find*>(p);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        char text[256] = {};
-        GetWindowTextA(w, text, sizeof text);
         char cls[16] = {};
         GetClassNameA(w, cls, sizeof cls);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::string(cls) == "#32770" &&
-            (!f->caption || f->caption == std::string(text))) {
+        // Only dialogs are asked for their text: a window of a thread that pumps no messages
+        // would never answer.
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+        char text[256] = {};
+        GetWindowTextA(w, text, sizeof text);
+        if (!f->caption || f->caption == std::string(text)) {
           f->found = w;
           return FALSE;
         }
