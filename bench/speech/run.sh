@@ -32,20 +32,21 @@ voice=/usr/share/hts-voice/nitech-jp-atr503-m001/nitech_jp_atr503_m001.htsvoice
 sed 's/\([。！？]\)/\1\n/g' "$work/text.txt" | grep -v '^[[:space:]]*$' > "$work/pieces.txt"
 
 echo "== Open JTalk, 2,000 characters ($(wc -l < "$work/pieces.txt") sentences)"
-start=$(date +%s.%N)
+now() { python3 -c 'import time; print(time.monotonic())'; }
+start=$(now)
 n=0
 while IFS= read -r line; do
   n=$((n+1))
   printf '%s\n' "$line" > "$work/p.txt"
   open_jtalk -x "$dic" -m "$voice" -ow "$work/p$n.wav" "$work/p.txt"
 done < "$work/pieces.txt"
-direct=$(echo "$(date +%s.%N) - $start" | bc)
+direct=$(python3 -c "print(round($(now) - $start, 3))")
 
 win_text="Z:$(echo "$work/text.txt" | sed 's#/#\\#g')"
 win_wav="Z:$(echo "$work/out.wav" | sed 's#/#\\#g')"
 through=$("$root/scripts/winerun" "$bench" record "$win_text" "$win_wav" 2 | tail -n 1 | tr -d '\r')
 audio=$(python3 -c "import os; print(round((os.path.getsize('$work/out.wav') - 46) / 96000, 1))")
-ratio=$(echo "scale=3; $through / $direct" | bc)
+ratio=$(python3 -c "print(round($through / $direct, 3))")
 printf 'open_jtalk directly, sentence by sentence: %6.2f s\n' "$direct"
 printf 'RecSAPI through the stand-in:              %6.2f s  (%s s of audio)\n' "$through" "$audio"
 printf 'ratio: %s (goal: at most 1.10)\n' "$ratio"
