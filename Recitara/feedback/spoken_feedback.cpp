@@ -61,10 +61,10 @@ void Pause(int milliseconds) { Sleep(recitara::PauseMilliseconds(milliseconds));
 // freed again, the pause falling between speaking and closing.
 bool SpeakWithSapi(const char* text, int milliseconds) {
   SpeechLibrary library;
-  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
-  const auto set = library.Find<SetSapiFn>("SetSAPI");
-  const auto play = library.Find<PlaySapiFn>("PlaySAPI");
-  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  const auto open = library.Find<OpenSAPIFn>("OpenSAPI");
+  const auto set = library.Find<SetSAPIFn>("SetSAPI");
+  const auto play = library.Find<PlaySAPIFn>("PlaySAPI");
+  const auto close = library.Find<CloseSAPIFn>("CloseSAPI");
   if (!open || !set || !play || !close) return false;
   const recitara::SapiVoiceSettings voice = recitara::SapiSettingsFor(
       FeedbackSettings.voice, FeedbackSettings.volume, FeedbackSettings.rate, FeedbackSettings.pitch);

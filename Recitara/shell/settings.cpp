@@ -192,9 +192,9 @@ void SpeechDialogOk(HWND dialog) {
 }  // namespace
 
 void FillVoiceCombo(const SpeechLibrary& library, HWND combo) {
-  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
-  const auto getVoices = library.Find<GetVoiceSapiFn>("GetVoiceSAPI");
-  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  const auto open = library.Find<OpenSAPIFn>("OpenSAPI");
+  const auto getVoices = library.Find<GetVoiceSAPIFn>("GetVoiceSAPI");
+  const auto close = library.Find<CloseSAPIFn>("CloseSAPI");
   if (!open || !getVoices || !close) return;
   const LRESULT before = SendMessageA(combo, CB_GETCOUNT, 0, 0);
   open();
