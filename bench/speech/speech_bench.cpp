@@ -43,7 +43,7 @@ int Overhead(HMODULE lib, const RecSAPIFn rec, int n) {
   wchar_t dir[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, dir);
   std::wstring path = std::wstring(dir) + L"speech-bench.wav";
-  std::vector<double> full, bare;
+  std::vector<double> full, bare, fresh;
   {
     scoped::ComInit com;
     scoped::ComPtr<ISpVoice> voice;
@@ -60,6 +60,23 @@ int Overhead(HMODULE lib, const RecSAPIFn rec, int n) {
       stream->Close();
       bare.push_back(Seconds(t));
     }
+  }
+  // The same with COM started and a voice made for every call, as RecSAPI must.
+  for (int i = 0; i < n; ++i) {
+    auto t = std::chrono::steady_clock::now();
+    scoped::ComInit com;
+    scoped::ComPtr<ISpVoice> voice;
+    CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice.put_void());
+    scoped::ComPtr<ISpStream> stream;
+    CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_ISpStream, stream.put_void());
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 48000, 96000, 2, 16, 0};
+    stream->BindToFile(path.c_str(), SPFM_CREATE_ALWAYS, &kWaveFormatExId, &f, 0);
+    voice->SetOutput(stream.get(), TRUE);
+    voice->Speak(text, 0, nullptr);
+    stream->Close();
+    stream.reset();
+    voice.reset();
+    fresh.push_back(Seconds(t));
   }
   for (int i = 0; i < n; ++i) {
     auto t = std::chrono::steady_clock::now();
@@ -87,6 +104,7 @@ int Overhead(HMODULE lib, const RecSAPIFn rec, int n) {
   double a = Median(full) * 1000, b = Median(bare) * 1000;
   std::printf("RecSAPI one sentence (median of %d): %.2f ms\n", n, a);
   std::printf("same speech, voice and stream only:  %.2f ms\n", b);
+  std::printf("  with COM and a voice made per call: %.2f ms\n", Median(fresh) * 1000);
   std::printf("RecSAPI's own cost per call:         %.2f ms\n", a - b);
   return 0;
 }
