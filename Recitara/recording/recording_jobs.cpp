@@ -160,6 +160,8 @@ INT_PTR RunJobDialog(Job& job) {
 void WarnEmptyList(HWND mainWindow) {
   MessageBoxA(mainWindow, kEmptyListMessage, kCaption, MB_ICONWARNING);
   SetFocus(TextList);
+  // The main window gives the focus back to LastFocus whenever it is activated again.
+  LastFocus = TextList;
 }
 
 void RemoveRecordedFromList(const Job& job) {

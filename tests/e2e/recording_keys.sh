@@ -16,6 +16,16 @@ data=$prefix/drive_c/ProgramData/Harrowfen/Recitara
 work=$broot/e2e-recording
 key='HKCU\Software\Harrowfen\Recitara'
 
+# Time-stamped names hold Japanese characters, which Wine can store only under a host locale
+# of code page 932's language; generate one for this build root when the host has none.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$'; then
+  if [ ! -d "$broot/locale/ja_JP.UTF-8" ]; then
+    mkdir -p "$broot/locale"
+    localedef -i ja_JP -f UTF-8 "$broot/locale/ja_JP.UTF-8" 2>/dev/null || true
+  fi
+  export LOCPATH=$broot/locale
+fi
+
 fail() { echo "FAIL: $*"; exit 1; }
 probe() { "$winerun" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 press() { xdotool key --clearmodifiers "$1"; sleep 0.4; }
@@ -65,11 +75,23 @@ expect_message() {
   for _ in $(seq 40); do got=$(probe message || true); [ -n "$got" ] && break; sleep 0.25; done
   [ "$got" = "$1" ] || fail "$2: message '$got', expected '$1'"
   probe ok
-  sleep 0.5
+  for _ in $(seq 40); do probe message >/dev/null || break; sleep 0.25; done
+  sleep 0.3
+  # Without a window manager the X focus does not come back to the main window by itself.
+  xdotool windowfocus "$window" 2>/dev/null || true
+  sleep 0.8
 }
 wait_recording_done() {
   for _ in $(seq 20); do [ "$(probe recording)" = 1 ] && break; sleep 0.2; done
-  for _ in $(seq 600); do [ "$(probe recording)" = 0 ] && return 0; sleep 0.5; done
+  for _ in $(seq 600); do
+    if [ "$(probe recording)" = 0 ]; then
+      sleep 0.5
+      xdotool windowfocus "$window" 2>/dev/null || true
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.5
+  done
   fail "$1: the recording never ended"
 }
 register() {
@@ -91,7 +113,7 @@ start_program
 mkdir -p "$data"; clean_data
 
 press F2; expect_message '録音するテキストファイルをリストに登録して下さい' F2
-[ "$(probe focus)" = 101 ] || fail "after the F2 refusal the focus is not on the text list"
+f=$(probe focus); [ "$f" = 101 ] || fail "after the F2 refusal the focus is on control $f, not on the text list"
 press F3; expect_message '録音するテキストファイルをリストに登録して下さい' F3
 probe clip-clear
 press F4; expect_message 'クリップボードにテキストデータが無いため、録音することができません。' F4
