@@ -360,3 +360,18 @@ TEST_F(Feedback, SapiSpeaksWithTheDialogsVoiceVolumeRateAndPitchAtTheNextAnnounc
   FeedbackSettings.engine = 0;
   CloseMainWindow(w);
 }
+
+TEST_F(Feedback, MenuOpenIsSilentWithSapi) {
+  if (!SpeechLibraryPresent()) GTEST_SKIP() << "HFSpeech.dll is not built in this tree";
+  SapiLog sapi;
+  HWND w = StartMainWindow();
+  FeedbackSettings = {1, 0, 10, 10, 10};
+  SetFocus(TextList);
+  SetTimer(nullptr, 0, 200, EndMenuTick);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(CMD_CONTEXT_MENU, 1), 0);
+  EXPECT_TRUE(sapi.Pieces().empty());
+  SpeakFeedback(kAnnounceDeleted);
+  EXPECT_EQ(sapi.Pieces().size(), 1u) << "the SAPI path itself speaks";
+  FeedbackSettings.engine = 0;
+  CloseMainWindow(w);
+}
