@@ -96,22 +96,21 @@ TEST(Dialogs, CancelReturnsZeroAndLeavesBuffers) {
 
 // The file-name box of a dialog: an edit control with the box's identifier (inside a
 // combo box in explorer-style dialogs).
+BOOL CALLBACK FindFileNameEdit(HWND child, LPARAM lParam) {
+  char cls[16] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  const int id = GetDlgCtrlID(child);
+  if (lstrcmpiA(cls, "Edit") == 0 && (id == 0x47C || id == 0x480)) {
+    *reinterpret_cast<HWND*>(lParam) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FileNameEdit(HWND dialog) {
-  struct Search { HWND found = nullptr; } search;
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM lParam) -> BOOL {
-        char cls[16] = {};
-        GetClassNameA(child, cls, sizeof cls);
-        const int id = GetDlgCtrlID(child);
-        if (lstrcmpiA(cls, "Edit") == 0 && (id == 0x47C || id == 0x480)) {
-          reinterpret_cast<Search*>(lParam)->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumChildWindows(dialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // Types a name into the first dialog with the given title and presses its OK button;
