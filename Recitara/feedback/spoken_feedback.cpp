@@ -61,10 +61,10 @@ void Pause(int milliseconds) { Sleep(recitara::PauseMilliseconds(milliseconds));
 // freed again, the pause falling between speaking and closing.
 bool SpeakWithSapi(const char* text, int milliseconds) {
   SpeechLibrary library;
-  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
-  const auto set = library.Find<SetSapiFn>("SetSAPI");
-  const auto play = library.Find<PlaySapiFn>("PlaySAPI");
-  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  const auto open = library.Find<OpenSAPIFn>("OpenSAPI");
+  const auto set = library.Find<SetSAPIFn>("SetSAPI");
+  const auto play = library.Find<PlaySAPIFn>("PlaySAPI");
+  const auto close = library.Find<CloseSAPIFn>("CloseSAPI");
   if (!open || !set || !play || !close) return false;
   const recitara::SapiVoiceSettings voice = recitara::SapiSettingsFor(
       FeedbackSettings.voice, FeedbackSettings.volume, FeedbackSettings.rate, FeedbackSettings.pitch);
@@ -101,19 +101,7 @@ bool SpeakWithNvda(const char* text) {
 }  // namespace
 
 std::string FormatAnnouncement(const Announcement& announcement, int first, int second) {
-  const std::string format = announcement.text;
-  const int values[] = {first, second};
-  std::string text;
-  size_t next = 0;
-  size_t from = 0;
-  // '%' is never the trail byte of a Shift_JIS character, so a byte search is safe.
-  for (size_t at = format.find("%d"); at != std::string::npos && next < 2; at = format.find("%d", from)) {
-    text.append(format, from, at - from);
-    text += std::to_string(values[next++]);
-    from = at + 2;
-  }
-  text.append(format, from, std::string::npos);
-  return text;
+  return recitara::FillPlaceholders(announcement.text, first, second);
 }
 
 int SpeakFeedback(const char* text, int milliseconds) {

@@ -2,6 +2,7 @@
 // the SAPI parameters, whether the pause follows, and the size of the wide text buffer.
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace recitara {
 
@@ -28,6 +29,11 @@ bool PausesAfter(FeedbackPath path, bool handedOver);
 // terminator included. Sized from the text so that no announcement can overrun it: every
 // byte yields at most one code unit, with room to spare for a converter that substitutes.
 std::size_t WideBufferUnits(std::size_t byteLength);
+
+// An announcement's text with its "%d" placeholders filled in order; placeholders beyond the
+// second, and every other byte, stay as they are. Works on Shift_JIS bytes: '%' is never the
+// trail byte of a double-byte character.
+std::string FillPlaceholders(const std::string& format, int first, int second);
 
 // A pause as the sleep call takes it: negative means none.
 unsigned long PauseMilliseconds(int milliseconds);

@@ -143,7 +143,7 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
 
     platform.Record(wavPath, JobFormatCode(quality));
     if (platform.CancelRequested()) {
-      platform.DeleteFile(wavPath);
+      platform.RemoveFile(wavPath);
       return cancelled();
     }
 
@@ -155,7 +155,7 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
       // Only a converter that says it succeeded and left something to play replaces the
       // wave file; anything else keeps the recording as it is.
       if (exitCode && *exitCode == 0 && platform.FileSize(mp3Path) > 0) {
-        platform.DeleteFile(wavPath);
+        platform.RemoveFile(wavPath);
         lastMp3 = mp3Path;
       }
     }
@@ -164,7 +164,7 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
 
   platform.Sleep(kFinalPauseMs);
   if (platform.CancelRequested()) {
-    if (!lastMp3.empty()) platform.DeleteFile(lastMp3);
+    if (!lastMp3.empty()) platform.RemoveFile(lastMp3);
     return cancelled();
   }
   outcome.end = JobEnd::Finished;

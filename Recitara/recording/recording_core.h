@@ -69,7 +69,7 @@ public:
   virtual bool FileExists(const std::string& path) = 0;
   // Size in bytes; -1 when there is no such file.
   virtual long long FileSize(const std::string& path) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   virtual LocalTime Now() = 0;
   virtual void Sleep(int milliseconds) = 0;
   // The quality box's selected row, read when a source starts.

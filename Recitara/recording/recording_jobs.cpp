@@ -59,7 +59,7 @@ public:
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
     return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
-  void DeleteFile(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void RemoveFile(const std::string& path) override { ::DeleteFileA(path.c_str()); }
   recording::LocalTime Now() override {
     SYSTEMTIME t;
     GetLocalTime(&t);
@@ -160,6 +160,8 @@ INT_PTR RunJobDialog(Job& job) {
 void WarnEmptyList(HWND mainWindow) {
   MessageBoxA(mainWindow, kEmptyListMessage, kCaption, MB_ICONWARNING);
   SetFocus(TextList);
+  // The main window gives the focus back to LastFocus whenever it is activated again.
+  LastFocus = TextList;
 }
 
 void RemoveRecordedFromList(const Job& job) {

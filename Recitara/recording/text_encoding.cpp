@@ -128,6 +128,25 @@ void SjisToUtf16(std::string_view s, std::u16string& out) {
   out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+namespace {
+// Shift_JIS of every code unit in one table: 0 for surrogates and U+0000, which the loop
+// treats apart; '?' for characters without a Shift_JIS form.
+struct FlatUnicodeTable {
+  std::uint16_t code[65536] = {};
+  FlatUnicodeTable() {
+    for (std::uint32_t u = 1; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const std::uint16_t c = SjisCodeOf(static_cast<char16_t>(u));
+      code[u] = c ? c : static_cast<std::uint16_t>(kNoShiftJisForm);
+    }
+  }
+};
+const FlatUnicodeTable& FlatUnicode() {
+  static const FlatUnicodeTable table;
+  return table;
+}
+}  // namespace
+
 std::string Utf16ToSjis(std::u16string_view s) {
   std::string out;
   Utf16ToSjis(s, out);
@@ -135,26 +154,30 @@ std::string Utf16ToSjis(std::u16string_view s) {
 }
 
 void Utf16ToSjis(std::u16string_view s, std::string& out) {
+  const std::uint16_t* const table = FlatUnicode().code;
   out.resize(s.size() * 2);
-  char* o = out.data();
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
   std::size_t i = 0;
   if (!s.empty() && s[0] == 0xFEFF) i = 1;
   for (; i < s.size(); ++i) {
     const char16_t u = s[i];
-    if (u < 0x80) { *o++ = static_cast<char>(u); continue; }
-    if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+    const std::uint16_t code = table[u];
+    if (code == 0) {
+      if (u == 0) { *o++ = 0; continue; }
       // No supplementary character is in code page 932: a pair is one mark, and so is an
       // unpaired surrogate.
       if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) ++i;
-      *o++ = kNoShiftJisForm;
+      *o++ = static_cast<unsigned char>(kNoShiftJisForm);
       continue;
     }
-    const std::uint16_t code = SjisCodeOf(u);
-    if (code == 0) { *o++ = kNoShiftJisForm; continue; }
-    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-    *o++ = static_cast<char>(code & 0xFF);
+    // One or two bytes without a branch: the second store is overwritten when unused.
+    const unsigned hi = code >> 8;
+    const unsigned isDouble = hi != 0;
+    o[0] = static_cast<unsigned char>(isDouble ? hi : code);
+    o[1] = static_cast<unsigned char>(code & 0xFF);
+    o += 1 + isDouble;
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
+  out.resize(static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
 }
 
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes) {
@@ -232,6 +255,7 @@ std::string Utf8ToSjis(std::string_view s) {
 }
 
 void Utf8ToSjis(std::string_view s, std::string& out) {
+  const std::uint16_t* const utf16Table = FlatUnicode().code;
   out.resize(s.size());  // never longer than the input
   char* o = out.data();
   std::size_t i = (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
@@ -244,9 +268,9 @@ void Utf8ToSjis(std::string_view s, std::string& out) {
       const auto c1 = static_cast<unsigned char>(s[i + 1]), c2 = static_cast<unsigned char>(s[i + 2]);
       if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
         const auto u = static_cast<char16_t>(((b & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu));
-        const std::uint16_t code = SjisCodeOf(u);
-        if (code == 0) *o++ = kNoShiftJisForm;
-        else { if (code > 0xFF) *o++ = static_cast<char>(code >> 8); *o++ = static_cast<char>(code & 0xFF); }
+        const std::uint16_t code = utf16Table[u];  // never 0: no surrogate starts with 0xE1-0xEC
+        if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xFF);
         i += 3;
         continue;
       }

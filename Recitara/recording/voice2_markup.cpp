@@ -55,7 +55,8 @@ constexpr ByteKinds kKinds;
 std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings) {
   const std::string open = OpeningTags(settings);
   std::string out;
-  out.reserve(s.size() + s.size() / 4 + kClosingTags.size());
+  // Room for a text dense in dialogue without moving it; pages never written cost nothing.
+  out.reserve(s.size() * 2 + open.size() + kClosingTags.size());
   // Whether the last group written is an opening one: only that one is closed at the end,
   // as the last opening group after the last closing one.
   bool lastIsOpen = false;
@@ -72,7 +73,10 @@ std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings
       copied = ++i;
       continue;
     }
-    if (i + 1 < n && IsSjisTrail(data[i + 1])) {
+    // A lead byte. Taking the next byte with it only when it is no special character gives
+    // the same boundaries as a full trail check: every other byte that is no trail is no
+    // lead either, so it is copied unchanged whichever way it is stepped over.
+    if (i + 1 < n && kKinds.kind[data[i + 1]] != kSpecial) {
       if (data[i] == 0x81 && (data[i + 1] == 0x75 || data[i + 1] == 0x76)) {
         out.append(s.data() + copied, i - copied);
         lastIsOpen = data[i + 1] == 0x75;

@@ -42,8 +42,14 @@ void AddPercentRows(HWND combo) {
   }
 }
 
-// A negative index clears the selection, like any index past the rows.
-void SelectRow(HWND combo, int index) { SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+// An index outside the rows leaves the box without a selection. Windows clears the selection
+// for any such index, but some list implementations keep the old one for an index past the
+// end (the voice boxes come with their first row selected), so -1 is asked for explicitly.
+void SelectRow(HWND combo, int index) {
+  const LRESULT rows = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  const bool inside = index >= 0 && index < rows;
+  SendMessageA(combo, CB_SETCURSEL, inside ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1), 0);
+}
 
 int SelectedRow(HWND combo) { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); }
 
@@ -186,9 +192,9 @@ void SpeechDialogOk(HWND dialog) {
 }  // namespace
 
 void FillVoiceCombo(const SpeechLibrary& library, HWND combo) {
-  const auto open = library.Find<OpenSapiFn>("OpenSAPI");
-  const auto getVoices = library.Find<GetVoiceSapiFn>("GetVoiceSAPI");
-  const auto close = library.Find<CloseSapiFn>("CloseSAPI");
+  const auto open = library.Find<OpenSAPIFn>("OpenSAPI");
+  const auto getVoices = library.Find<GetVoiceSAPIFn>("GetVoiceSAPI");
+  const auto close = library.Find<CloseSAPIFn>("CloseSAPI");
   if (!open || !getVoices || !close) return;
   const LRESULT before = SendMessageA(combo, CB_GETCOUNT, 0, 0);
   open();

@@ -4,14 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "hfspeech.h"
 #include "scoped_win.h"
-
-// The exports' shapes: cdecl, int results, UTF-16 texts.
-using OpenSapiFn = int(__cdecl*)();
-using CloseSapiFn = int(__cdecl*)();
-using GetVoiceSapiFn = int(__cdecl*)(HWND list);
-using SetSapiFn = int(__cdecl*)(HWND owner, int voice, int volume, int rate, int pitch);
-using PlaySapiFn = int(__cdecl*)(const wchar_t* text, int fileFlag, int waitFlag, int xmlFlag);
 
 class SpeechLibrary {
 public:

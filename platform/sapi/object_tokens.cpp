@@ -167,7 +167,7 @@ public:
     return got == count ? S_OK : S_FALSE;
   }
   STDMETHODIMP Skip(ULONG count) override {
-    next_ = std::min(ids_.size(), next_ + count);
+    next_ = std::min<size_t>(ids_.size(), next_ + count);
     return S_OK;
   }
   STDMETHODIMP Reset() override {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <deque>
+#include <memory>
 
 #include "audio.h"
 #include "scoped_win.h"
@@ -133,12 +135,6 @@ bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
 struct JTalkRun {
   TempFile text, wave, marker;
   bool started = false;
-  void Clear() {
-    text.Remove();
-    wave.Remove();
-    marker.Remove();
-    started = false;
-  }
 };
 
 constexpr DWORD kPieceTimeoutMs = 120000;  // a piece is one sentence: far below this
@@ -198,39 +194,49 @@ HRESULT WaitPiece(const JTalkRun& run, const StopCheck& stopped, DWORD& status) 
   return stop ? S_FALSE : S_OK;
 }
 
+// Pieces synthesised at the same time: open_jtalk uses one core, and the start of a process
+// through Wine costs as much as a short sentence, so two in flight keep the pace of running
+// open_jtalk directly.
+constexpr size_t kPiecesInFlight = 2;
+
 HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
   auto pieces = sapi::SplitForSynthesis(r.text);
   if (pieces.empty()) return S_OK;
-  // One piece is synthesised while the previous one is resampled and delivered.
-  JTalkRun runs[2];
-  // However this ends, a piece still running is waited for before its files go.
+  std::deque<std::unique_ptr<JTalkRun>> running;
+  // However this ends, pieces still running are waited for before their files go.
   struct Drain {
-    JTalkRun* runs;
+    std::deque<std::unique_ptr<JTalkRun>>& runs;
     ~Drain() {
-      for (int k = 0; k < 2; ++k) {
+      for (auto& run : runs) {
         DWORD status = 0;
-        if (runs[k].started) WaitPiece(runs[k], [] { return true; }, status);
+        if (run->started) WaitPiece(*run, [] { return true; }, status);
       }
     }
-  } drain{runs};
-  HRESULT hr = StartPiece(r, pieces[0], runs[0]);
+  } drain{running};
+  size_t next = 0;
+  auto start_more = [&]() -> HRESULT {
+    while (next < pieces.size() && running.size() < kPiecesInFlight) {
+      running.push_back(std::make_unique<JTalkRun>());
+      HRESULT started = StartPiece(r, pieces[next++], *running.back());
+      if (FAILED(started)) return started;
+    }
+    return S_OK;
+  };
+  HRESULT hr = start_more();
   if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    JTalkRun& cur = runs[i % 2];
-    std::vector<uint8_t> bytes;
+  while (!running.empty()) {
+    JTalkRun& cur = *running.front();
     DWORD code = 1;
     hr = WaitPiece(cur, stopped, code);
     cur.started = false;
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     // 127: the shell found no such program.
     if (code == 127) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    std::vector<uint8_t> bytes;
     if (code != 0 || !ReadWholeFile(cur.wave.path, bytes)) return E_FAIL;
-    if (i + 1 < pieces.size()) {
-      JTalkRun& next = runs[(i + 1) % 2];
-      next.Clear();
-      hr = StartPiece(r, pieces[i + 1], next);
-      if (FAILED(hr)) return hr;
-    }
+    running.pop_front();
+    hr = start_more();
+    if (FAILED(hr)) return hr;
     auto wav = sapi::ParseWav(bytes.data(), bytes.size());
     if (!wav) return E_FAIL;
     std::vector<float> samples = sapi::Resample(sapi::DecodeMono(*wav), wav->format.sample_rate, rate);

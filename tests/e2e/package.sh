@@ -34,8 +34,16 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/Recitara.zip" "$work/unpacked"
-for f in Recitara.exe HFSpeech.dll HFFile.dll HFString.dll HFAudio/HFAudio.exe manual.txt command.txt; do
+for f in manual.txt command.txt; do
   cmp -s "$dist/$f" "$work/unpacked/Recitara/$f" || { echo "FAIL: $f differs from $dist/$f"; exit 1; }
+done
+# The binaries are the release tree's, without their debugging information.
+for f in Recitara.exe HFSpeech.dll HFFile.dll HFString.dll HFAudio/HFAudio.exe; do
+  SOURCE_DATE_EPOCH=$(stat -c %Y "$dist/$f") i686-w64-mingw32-strip --strip-debug -o "$work/stripped" "$dist/$f"
+  cmp -s "$work/stripped" "$work/unpacked/Recitara/$f" || { echo "FAIL: $f is not the release tree's"; exit 1; }
+  if i686-w64-mingw32-objdump -h "$work/unpacked/Recitara/$f" | grep -q '\.debug_info'; then
+    echo "FAIL: $f still carries debugging information"; exit 1
+  fi
 done
 grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$work/unpacked/Recitara/licenses/gcc-runtime.txt" ||
   { echo "FAIL: the GCC runtime licence lacks its exception"; exit 1; }

@@ -116,7 +116,7 @@ public:
   void ClearCancelRequest() override { cancel = false; }
   bool FileExists(const std::string& p) override { return files.count(p) != 0; }
   long long FileSize(const std::string& p) override { return files.count(p) ? files[p] : -1; }
-  void DeleteFile(const std::string& p) override { files.erase(p); }
+  void RemoveFile(const std::string& p) override { files.erase(p); }
   LocalTime Now() override {
     LocalTime t = base;
     long long s = t.second + nowMs / 1000;

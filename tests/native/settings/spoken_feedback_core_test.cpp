@@ -43,3 +43,25 @@ TEST(PauseMilliseconds, NegativeMeansNone) {
   EXPECT_EQ(recitara::PauseMilliseconds(0), 0ul);
   EXPECT_EQ(recitara::PauseMilliseconds(-5), 0ul);
 }
+
+TEST(FillPlaceholders, FillsTwoPlaceholdersInOrderAndLeavesTheRest) {
+  // "%d項目中%d項目目" and "%d分%d秒" as Shift_JIS bytes.
+  const std::string count = "%d\x8d\x80\x96\xda\x92\x86%d\x8d\x80\x96\xda\x96\xda";
+  const std::string time = "%d\x95\xaa%d\x95\x62";
+  const struct {
+    std::string format;
+    int first, second;
+    std::string expected;
+  } cases[] = {
+      {count, 12, 3, "12\x8d\x80\x96\xda\x92\x86" "3\x8d\x80\x96\xda\x96\xda"},
+      {time, 62, 5, "62\x95\xaa" "5\x95\x62"},
+      {time, 0, 0, "0\x95\xaa" "0\x95\x62"},
+      {time, -1, 7, "-1\x95\xaa" "7\x95\x62"},
+      {"no placeholder", 1, 2, "no placeholder"},
+      {"%d", 4, 5, "4"},
+      {"%d %d %d", 1, 2, "1 2 %d"},
+      {"100%", 1, 2, "100%"},
+      {"", 1, 2, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recitara::FillPlaceholders(c.format, c.first, c.second), c.expected) << c.format;
+}

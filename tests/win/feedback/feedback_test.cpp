@@ -187,51 +187,45 @@ CloseTimes CloseAndTime(HWND window) {
 }
 
 
-// How long the main window's creation message took: the whole start-up sequence, greeting
-// included.
-std::uint64_t createBegin = 0;
-std::uint64_t createEnd = 0;
+// The greeting stands between two steps of the start-up sequence: the audio list's first
+// entry is selected, then the text list gets the focus. The time between the two is the
+// greeting's share of start-up, whatever the rest of the sequence costs.
+std::uint64_t audioSelectedAt = 0;
+std::uint64_t textFocusedAt = 0;
 
-LRESULT CALLBACK CreateBegins(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RecordStartUpSteps(int code, WPARAM wParam, LPARAM lParam) {
   const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code >= 0 && m->message == WM_CREATE && createBegin == 0) createBegin = NowMs();
+  if (code >= 0 && textFocusedAt == 0) {
+    if (m->message == LB_SETCURSEL && m->hwnd == AudioList) audioSelectedAt = NowMs();
+    if (m->message == WM_SETFOCUS && m->hwnd == TextList) textFocusedAt = NowMs();
+  }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-LRESULT CALLBACK CreateEnds(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  if (code >= 0 && m->message == WM_CREATE) createEnd = NowMs();
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-std::uint64_t StartUpDuration(HWND* window) {
-  createBegin = createEnd = 0;
-  HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, CreateBegins, nullptr, GetCurrentThreadId());
-  HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, CreateEnds, nullptr, GetCurrentThreadId());
+std::uint64_t GreetingShareOfStartUp(HWND* window) {
+  audioSelectedAt = textFocusedAt = 0;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordStartUpSteps, nullptr, GetCurrentThreadId());
   *window = StartMainWindow();
-  UnhookWindowsHookEx(before);
-  UnhookWindowsHookEx(after);
-  EXPECT_NE(createBegin, 0u);
-  EXPECT_NE(createEnd, 0u);
-  return createEnd - createBegin;
+  UnhookWindowsHookEx(hook);
+  EXPECT_NE(audioSelectedAt, 0u);
+  EXPECT_NE(textFocusedAt, 0u);
+  return textFocusedAt - audioSelectedAt;
 }
 
 }  // namespace
 
 TEST_F(Feedback, TheGreetingHoldsStartUpOnlyWithASpeakingEngine) {
-  // The start-up update check is off, so that nothing else in the sequence takes long.
-  const std::pair<int, bool> cases[] = {{0, false}, {3, true}};
+  const std::pair<int, bool> cases[] = {{0, false}, {3, true}, {2, true}};
   for (const auto& [engine, waits] : cases) {
     SCOPED_TRACE(engine);
     ClearSettingsKey();
-    WriteDword("Opetion1", 0);
     WriteDword("Opetion21", engine);
     HWND w = nullptr;
-    const std::uint64_t duration = StartUpDuration(&w);
+    const std::uint64_t share = GreetingShareOfStartUp(&w);
     if (waits) {
-      EXPECT_GE(duration, 1000u);
+      EXPECT_GE(share, 1000u);
     } else {
-      EXPECT_LT(duration, 1000u);
+      EXPECT_LT(share, 500u);
     }
     FeedbackSettings.engine = 0;
     CloseMainWindow(w);
@@ -363,6 +357,21 @@ TEST_F(Feedback, SapiSpeaksWithTheDialogsVoiceVolumeRateAndPitchAtTheNextAnnounc
   SpeakFeedback(kAnnounceListRefreshed);
   EXPECT_EQ(sapi.Pieces(), (std::vector<std::string>{"volume=100 rate=5 pitch=-8 chars=5 voice=Recitara Tone 2"}));
 
+  FeedbackSettings.engine = 0;
+  CloseMainWindow(w);
+}
+
+TEST_F(Feedback, MenuOpenIsSilentWithSapi) {
+  if (!SpeechLibraryPresent()) GTEST_SKIP() << "HFSpeech.dll is not built in this tree";
+  SapiLog sapi;
+  HWND w = StartMainWindow();
+  FeedbackSettings = {1, 0, 10, 10, 10};
+  SetFocus(TextList);
+  SetTimer(nullptr, 0, 200, EndMenuTick);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(CMD_CONTEXT_MENU, 1), 0);
+  EXPECT_TRUE(sapi.Pieces().empty());
+  SpeakFeedback(kAnnounceDeleted);
+  EXPECT_EQ(sapi.Pieces().size(), 1u) << "the SAPI path itself speaks";
   FeedbackSettings.engine = 0;
   CloseMainWindow(w);
 }

@@ -108,6 +108,14 @@ TEST_F(AudioListTest, RefreshReadsTheFolderAgainAndSelectsTheFirst) {
   EXPECT_EQ(std::string(current), DataFolder);
 }
 
+TEST_F(AudioListTest, CountAndPositionAreSpokenForTheFocusedAudioList) {
+  Command(CMD_SPEAK_LIST_POSITION);
+  Recordings({{"a.wav", 100}, {"b.wav", 100}, {"c.wav", 100}});
+  Select("c.wav");
+  Command(CMD_SPEAK_LIST_POSITION);
+  EXPECT_EQ(Announcements(), (std::vector<std::string>{"0項目中0項目目", "3項目中3項目目"}));
+}
+
 struct DeleteCase {
   const char* label;
   std::vector<std::string> files;

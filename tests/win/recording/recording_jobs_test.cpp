@@ -171,12 +171,14 @@ HWND FindOwnDialog(const char* caption) {
         auto* f = reinterpret_cast<Find*>(p);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        char text[256] = {};
-        GetWindowTextA(w, text, sizeof text);
         char cls[16] = {};
         GetClassNameA(w, cls, sizeof cls);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::string(cls) == "#32770" &&
-            (!f->caption || f->caption == std::string(text))) {
+        // Only dialogs are asked for their text: a window of a thread that pumps no messages
+        // would never answer.
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+        char text[256] = {};
+        GetWindowTextA(w, text, sizeof text);
+        if (!f->caption || f->caption == std::string(text)) {
           f->found = w;
           return FALSE;
         }
@@ -250,6 +252,21 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
   }
   return done();
 }
+
+// Time-stamped names hold full-width characters. Under Wine they can be stored only when the
+// host has the ja_JP.UTF-8 locale that the Windows side's code page 932 comes from.
+bool JapaneseNamesWork() {
+  const std::string probe = kData + "\\Temp\\\x81\x69probe.tmp";  // （probe.tmp
+  HANDLE f = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(f);
+  DeleteFileA(probe.c_str());
+  return true;
+}
+#define REQUIRE_JAPANESE_NAMES()                                                                        \
+  if (!JapaneseNamesWork())                                                                             \
+  GTEST_SKIP() << "this Wine environment cannot store Japanese file names: the host lacks the "         \
+                  "ja_JP.UTF-8 locale (generate it, or point LOCPATH at one)"
 
 class RecordingTest : public ::testing::Test {
 protected:
@@ -379,6 +396,7 @@ TEST_F(RecordingTest, AllEntriesInEveryEncodingWithTheChosenFormat) {
 }
 
 TEST_F(RecordingTest, SameNameGetsATimeStampAndNeverReplacesOne) {
+  REQUIRE_JAPANESE_NAMES();
   const std::string folder = TestFolder("memo");
   WriteSjis(folder + "\\memo.txt", kPlain);
   WriteSjis(folder + "\\memo.rtf", "{\\rtf1\\ansi abc\\par}");
@@ -437,6 +455,7 @@ TEST_F(RecordingTest, UnreadableEntriesAreSkippedKeptAndReported) {
 }
 
 TEST_F(RecordingTest, ClipboardTextGoesToATimeStampedClipTextName) {
+  REQUIRE_JAPANESE_NAMES();
   ASSERT_TRUE(OpenClipboard(MainWindow));
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, kPlain.size() + 1);
@@ -493,6 +512,7 @@ TEST_F(RecordingTest, Mp3ModeWithTheConverterPresentAbsentAndFailing) {
 }
 
 TEST_F(RecordingTest, Mp3ModeNeverOverwritesAnEarlierMp3) {
+  REQUIRE_JAPANESE_NAMES();
   const std::string folder = TestFolder("mp3again");
   WriteSjis(folder + "\\memo.txt", kPlain);
   RegisterFiles(folder, {"memo.txt"});
@@ -519,6 +539,7 @@ TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   RemoveRecordedEntries = 1;
   SlowVoice();
   FocusByKeyboard(TextList);
+  const std::vector<std::string> audioBefore = ListItems(AudioList);
   JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\3.wav"); }, 30000));
     Cancel(rec);
@@ -528,7 +549,7 @@ TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"1.wav", "2.wav"}));
   EXPECT_EQ(TextListEntryCount(), 5) << "a cancelled job removes nothing";
-  EXPECT_TRUE(ListItems(AudioList).empty()) << "the audio list is not refreshed";
+  EXPECT_EQ(ListItems(AudioList), audioBefore) << "the audio list is not refreshed";
   EXPECT_TRUE(Announcements().empty());
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "scoped_win.h"
+#include "feedback/update_check.h"
 #include "shell/main_window.h"
 
 namespace testing_support {
@@ -122,6 +123,9 @@ void DeleteValue(const char* name) {
 HWND StartMainWindow() {
   static const ATOM registered = RegisterMainWindowClass(GetModuleHandleA(nullptr));
   (void)registered;
+  // The start-up update check of a first start goes to a port where nothing listens, so it
+  // fails at once instead of waiting for a name lookup of the maker's host.
+  MakerSiteRoot = "http://127.0.0.1:9";
   HWND window = CreateMainWindow(GetModuleHandleA(nullptr));
   EXPECT_NE(window, nullptr);
   return window;

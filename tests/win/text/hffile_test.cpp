@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,108 @@ TEST(Dialogs, CancelReturnsZeroAndLeavesBuffers) {
   done = true;
   canceller2.join();
   EXPECT_EQ(save[0], 's');
+}
+
+// The file-name box of a dialog: an edit control with the box's identifier (inside a
+// combo box in explorer-style dialogs).
+BOOL CALLBACK FindFileNameEdit(HWND child, LPARAM lParam) {
+  char cls[16] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  const int id = GetDlgCtrlID(child);
+  if (lstrcmpiA(cls, "Edit") == 0 && (id == 0x47C || id == 0x480)) {
+    *reinterpret_cast<HWND*>(lParam) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FileNameEdit(HWND dialog) {
+  HWND found = nullptr;
+  EnumChildWindows(dialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Types a name into the first dialog with the given title and presses its OK button;
+// remembers the name the dialog started with. A dialog that stays open is cancelled, so a
+// failing case cannot hang the run.
+void TypeNameWhenShown(const wchar_t* title, const char* name, std::string& startedWith, std::atomic<bool>& done) {
+  for (int i = 0; i < 200 && !done; ++i) {
+    if (HWND w = FindWindowW(nullptr, title)) {
+      Sleep(300);  // let the dialog fill its controls
+      char text[MAX_PATH] = {};
+      if (HWND edit = FileNameEdit(w)) {
+        GetWindowTextA(edit, text, MAX_PATH);
+        SetWindowTextA(edit, name);
+      }
+      startedWith = text;
+      PostMessageW(w, WM_COMMAND, IDOK, 0);
+      for (int k = 0; k < 60 && !done; ++k) Sleep(50);
+      if (!done && IsWindow(w)) {
+        if (HWND box = GetLastActivePopup(w); box && box != w) PostMessageW(box, WM_CLOSE, 0, 0);
+        Sleep(200);
+        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+      }
+      return;
+    }
+    Sleep(50);
+  }
+}
+
+struct DialogCase : ::testing::Test {
+  std::string dir, previous;
+  void SetUp() override {
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    previous = cwd;
+    dir = TempPath("");
+    SetCurrentDirectoryA(dir.c_str());  // the dialogs open in the current folder
+    std::ofstream(dir + "hffile_pick.txt") << "x";
+    std::ofstream(dir + "hffile_pick.wav") << "x";
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previous.c_str());
+    DeleteFileA((dir + "hffile_pick.txt").c_str());
+    DeleteFileA((dir + "hffile_pick.wav").c_str());
+  }
+  static std::string Name(const char* path) {
+    const std::string p = path;
+    return p.substr(p.find_last_of("\\/") + 1);
+  }
+};
+
+const wchar_t kOpenTitle[] = L"\u30D5\u30A1\u30A4\u30EB\u3092\u958B\u304F";
+const wchar_t kSaveTitle[] = L"\u540D\u524D\u3092\u4ED8\u3051\u3066\u4FDD\u5B58";
+
+// The open dialog under Wine checks that a typed name exists before it adds the default
+// extension (Windows adds it first), so the open cases type whole names; the save dialog
+// shows the default extension being added.
+TEST_F(DialogCase, TypedNamesAreTakenRememberedAndGetTheDefaultExtension) {
+  std::vector<char> file(HFFILE_OPEN_BUFFER_SIZE), title(HFFILE_PATH_BUFFER_SIZE);
+  std::string startedWith;
+  std::atomic<bool> done{false};
+  std::thread typist(TypeNameWhenShown, kOpenTitle, "hffile_pick.txt", std::ref(startedWith), std::ref(done));
+  EXPECT_EQ(OpenFileDialog(nullptr, file.data(), title.data(), 1), 1);
+  done = true;
+  typist.join();
+  EXPECT_EQ(Name(file.data()), "hffile_pick.txt");
+  EXPECT_STREQ(title.data(), "hffile_pick.txt");
+
+  // The next open dialog starts with the name the last one left.
+  done = false;
+  std::thread typist2(TypeNameWhenShown, kOpenTitle, "hffile_pick.wav", std::ref(startedWith), std::ref(done));
+  EXPECT_EQ(OpenFileDialog(nullptr, file.data(), title.data(), 2), 1);
+  done = true;
+  typist2.join();
+  EXPECT_NE(startedWith.find("hffile_pick.txt"), std::string::npos) << startedWith;
+  EXPECT_EQ(Name(file.data()), "hffile_pick.wav");
+
+  std::vector<char> save(HFFILE_PATH_BUFFER_SIZE);
+  done = false;
+  std::thread typist3(TypeNameWhenShown, kSaveTitle, "hffile_pick", std::ref(startedWith), std::ref(done));
+  EXPECT_EQ(SaveFileDialog(nullptr, save.data(), 2), 1);
+  done = true;
+  typist3.join();
+  EXPECT_EQ(Name(save.data()), "hffile_pick.wav");
 }
 
 // A one-connection-at-a-time HTTP server on 127.0.0.1 with three resources.

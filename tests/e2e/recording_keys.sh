@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Recording through the real program and real keys, with the SAPI stand-in's voices and the
+# converter HFAudio: the refusals of F2, F3 and F4; F2 over text files in several encodings
+# and a rich-text file; a second F2 giving time-stamped names; F3 with removal on; F4 with
+# clipboard text; previews with F9 and F10 leaving no file; Esc during a slow recording;
+# MP3 mode with the converter present and absent; one Open JTalk recording to MP3.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+broot=${RECITARA_BUILD_ROOT:-$root/build}
+win=${RECITARA_WINBUILD:-$broot/win64}
+probe=$win/tests/tools/recording_probe.exe
+winerun=$root/scripts/winerun
+: "${DISPLAY:?the scenario needs an X display (scripts/test provides one)}"
+prefix=${RECITARA_WINEPREFIX:-$broot/wineprefix}
+data=$prefix/drive_c/ProgramData/Harrowfen/Recitara
+work=$broot/e2e-recording
+key='HKCU\Software\Harrowfen\Recitara'
+
+# Time-stamped names hold Japanese characters, which Wine can store only under a host locale
+# of code page 932's language; generate one for this build root when the host has none.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$'; then
+  if [ ! -d "$broot/locale/ja_JP.UTF-8" ]; then
+    mkdir -p "$broot/locale"
+    localedef -i ja_JP -f UTF-8 "$broot/locale/ja_JP.UTF-8" 2>/dev/null || true
+  fi
+  export LOCPATH=$broot/locale
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+probe() { "$winerun" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+press() { xdotool key --clearmodifiers "$1"; sleep 0.4; }
+setting() { "$winerun" reg add "$key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
+
+# The program folder: Recitara takes its start-up directory as the place of HFAudio\HFAudio.exe.
+rm -rf "$work"
+mkdir -p "$work/prog/HFAudio" "$work/texts"
+cp "$win/dist/HFAudio/HFAudio.exe" "$work/prog/HFAudio/"
+texts_win="Z:$(echo "$work/texts" | sed 's#/#\\#g')"
+
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+sjis 'これは本文です。' > "$work/texts/plain.txt"
+printf '%s' 'これは本文です。' | iconv -f UTF-8 -t EUC-JP > "$work/texts/euc.txt"
+printf '%s' 'これは本文です。' > "$work/texts/utf8.txt"
+{ printf '\xff\xfe'; printf '%s' 'これは本文です。' | iconv -f UTF-8 -t UTF-16LE; } > "$work/texts/utf16.txt"
+printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0 MS Gothic;}}\f0 \'"'"'82\'"'"'b1\'"'"'82\'"'"'ea\par}' > "$work/texts/rich.rtf"
+long=""; for _ in $(seq 6); do long="$long本文です本文です"; done
+for n in 1 2 3; do sjis "$long" > "$work/texts/slow$n.txt"; done
+sjis '今日はいい天気ですね。明日も晴れるでしょう。' > "$work/texts/jtalk.txt"
+
+stop_program() { "$winerun" taskkill /im Recitara.exe /f >/dev/null 2>&1 || true; }
+window=""
+start_program() {
+  stop_program
+  ( cd "$work/prog" && exec env "$@" "$winerun" "$win/dist/Recitara.exe" ) >/dev/null 2>&1 &
+  window=""
+  for _ in $(seq 120); do
+    window=$(xdotool search --name '^Recitara$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && [ "$(probe focus || true)" = 101 ] && break
+    sleep 0.5
+  done
+  [ -n "$window" ] || fail "the main window never appeared"
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.5
+}
+close_program() {
+  xdotool windowfocus "$window" 2>/dev/null || true
+  press alt+F4
+  for _ in $(seq 60); do [ "$(probe focus 2>/dev/null || echo gone)" = gone ] && break; sleep 0.5; done
+  stop_program
+}
+trap stop_program EXIT
+
+expect_message() {
+  local got=""
+  for _ in $(seq 40); do got=$(probe message || true); [ -n "$got" ] && break; sleep 0.25; done
+  [ "$got" = "$1" ] || fail "$2: message '$got', expected '$1'"
+  probe ok
+  for _ in $(seq 40); do probe message >/dev/null || break; sleep 0.25; done
+  sleep 0.3
+  # Without a window manager the X focus does not come back to the main window by itself.
+  xdotool windowfocus "$window" 2>/dev/null || true
+  sleep 0.8
+}
+wait_recording_done() {
+  for _ in $(seq 20); do [ "$(probe recording)" = 1 ] && break; sleep 0.2; done
+  for _ in $(seq 600); do
+    if [ "$(probe recording)" = 0 ]; then
+      sleep 0.5
+      xdotool windowfocus "$window" 2>/dev/null || true
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "$1: the recording never ended"
+}
+register() {
+  press ctrl+o
+  sleep 1.5
+  xdotool type --delay 20 "$texts_win"; press Return; sleep 1
+  xdotool type --delay 20 "$1"; press Return; sleep 1.5
+}
+clean_data() { rm -f "$data"/*.wav "$data"/*.mp3; }
+count() { find "$data" -maxdepth 1 -name "$1" | wc -l; }
+wav_field() {  # offset length of a little-endian field of the wave header
+  od -An -tu"$2" -j "$1" -N "$2" "$3" | tr -d ' '
+}
+
+# ---- wave mode, defaults ----
+"$winerun" reg delete "$key" /f >/dev/null 2>&1 || true
+setting Opetion16 0
+start_program
+mkdir -p "$data"; clean_data
+
+press F2; expect_message '録音するテキストファイルをリストに登録して下さい' F2
+f=$(probe focus); [ "$f" = 101 ] || fail "after the F2 refusal the focus is on control $f, not on the text list"
+press F3; expect_message '録音するテキストファイルをリストに登録して下さい' F3
+probe clip-clear
+press F4; expect_message 'クリップボードにテキストデータが無いため、録音することができません。' F4
+[ "$(count '*.wav')" = 0 ] || fail "a refused command recorded something"
+
+register '"plain.txt" "euc.txt" "utf8.txt" "utf16.txt" "rich.rtf"'
+press F2; wait_recording_done "F2"
+for n in plain euc utf8 utf16 rich; do
+  f=$data/$n.wav
+  [ -s "$f" ] || fail "F2 left no $n.wav"
+  [ "$(wav_field 24 4 "$f")" = 11025 ] || fail "$n.wav is not at 11.025 kHz"
+  [ "$(wav_field 22 2 "$f")" = 1 ] || fail "$n.wav is not mono"
+done
+sleep 1
+[ "$(probe focus)" = 113 ] || fail "after F2 the audio list does not have the focus"
+
+# Again: the names are taken, so every file gets a time-stamped name.
+press F2; wait_recording_done "second F2"
+[ "$(count '*（*年*月*日*時*分*秒）.wav')" = 5 ] || fail "a second F2 did not give five time-stamped names"
+
+# F3 with removal on records the selected (first) entry and removes it.
+clean_data
+xdotool windowfocus "$window" 2>/dev/null || true
+press Tab  # back round to the text list
+while [ "$(probe focus)" != 101 ]; do press Tab; done
+press F3; wait_recording_done "F3"
+[ "$(count '*.wav')" = 1 ] || fail "F3 recorded $(count '*.wav') files"
+
+probe clip-set "クリップボードの文です"
+press F4; wait_recording_done "F4"
+[ "$(count 'ClipText（*）.wav')" = 1 ] || fail "F4 left no ClipText recording"
+
+press F9; sleep 3; press F10; sleep 3
+[ ! -e "$data/Temp/Test1.wav" ] && [ ! -e "$data/Temp/Test2.wav" ] || fail "a preview file stayed"
+close_program
+
+# ---- cancel while the second of three is spoken ----
+start_program RECITARA_TONE_SLOW_MS=25
+clean_data
+register '"slow1.txt" "slow2.txt" "slow3.txt"'
+press F2
+for _ in $(seq 200); do [ -e "$data/slow2.wav" ] && break; sleep 0.1; done
+[ -e "$data/slow2.wav" ] || fail "the second recording never started"
+press Escape
+wait_recording_done "cancel"
+[ -e "$data/slow1.wav" ] || fail "the cancel took the first recording too"
+[ ! -e "$data/slow2.wav" ] && [ ! -e "$data/slow3.wav" ] || fail "the cancel left a file of the second or third source"
+# The next job is not cancelled by the request of the last one.
+clean_data
+press F2; wait_recording_done "after cancel"
+[ "$(count 'slow*.wav')" = 3 ] || fail "the job after a cancelled one recorded $(count 'slow*.wav') files"
+close_program
+
+# ---- MP3 mode, converter present then absent ----
+setting Opetion16 10
+start_program
+clean_data
+register '"plain.txt" "utf8.txt"'
+press F2; wait_recording_done "MP3 F2"
+[ -s "$data/plain.mp3" ] && [ -s "$data/utf8.mp3" ] || fail "MP3 mode made no MP3 files"
+[ "$(count '*.wav')" = 0 ] || fail "MP3 mode left wave files beside the MP3 files"
+mv "$work/prog/HFAudio/HFAudio.exe" "$work/prog/HFAudio/HFAudio.off"
+press F2; wait_recording_done "MP3 F2 without converter"
+[ "$(count '*.wav')" = 2 ] || fail "without the converter the wave files did not stay"
+f=$(find "$data" -maxdepth 1 -name 'plain*.wav' | head -1)
+[ "$(wav_field 24 4 "$f")" = 48000 ] && [ "$(wav_field 22 2 "$f")" = 2 ] || fail "MP3 mode did not record 48 kHz stereo"
+[ -s "$data/plain.mp3" ] || fail "an earlier MP3 was lost"
+mv "$work/prog/HFAudio/HFAudio.off" "$work/prog/HFAudio/HFAudio.exe"
+close_program
+
+# ---- one real Open JTalk recording to MP3 ----
+setting Opetion12 2
+start_program
+clean_data
+register '"jtalk.txt"'
+press F2; wait_recording_done "Open JTalk"
+mp3=$data/jtalk.mp3
+[ -s "$mp3" ] || fail "the Open JTalk recording made no MP3"
+# 192 kbit/s constant: the size gives the length. Twenty-two characters of Japanese take a
+# few seconds; the tone voices would take 1.3 s.
+ms=$(( $(stat -c %s "$mp3") * 8 / 192 ))
+[ "$ms" -gt 2500 ] && [ "$ms" -lt 12000 ] || fail "the Open JTalk MP3 lasts $ms ms"
+close_program
+echo "ok: refusals, F2 in five encodings, time stamps, F3, F4, previews, cancel, MP3 mode, Open JTalk ($ms ms)"
