@@ -38,18 +38,19 @@ std::string OpeningTags(const Voice2Settings& s) {
 }
 
 namespace {
-// What each byte is to the markup: copied as it is, the lead of a double-byte character
-// (a possible bracket), or one of the three characters that XML treats specially.
-enum ByteKind : unsigned char { kPlain, kLead, kSpecial };
-struct ByteKinds {
-  ByteKind kind[256];
-  constexpr ByteKinds() : kind() {
-    for (int b = 0; b < 256; ++b)
-      kind[b] = IsSjisLead(static_cast<unsigned char>(b)) ? kLead
-                : (b == '&' || b == '<' || b == '>') ? kSpecial : kPlain;
+// Bytes worth a look: the second byte of a bracket, and the three characters that XML
+// treats specially. In Japanese text they are rare, so the scan between them is tight.
+struct ByteTables {
+  bool candidate[256];
+  bool leadRange[256];
+  constexpr ByteTables() : candidate(), leadRange() {
+    for (int b = 0; b < 256; ++b) {
+      candidate[b] = b == 0x75 || b == 0x76 || b == '&' || b == '<' || b == '>';
+      leadRange[b] = IsSjisLead(static_cast<unsigned char>(b));
+    }
   }
 };
-constexpr ByteKinds kKinds;
+constexpr ByteTables kBytes;
 }  // namespace
 
 std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings) {
@@ -63,30 +64,36 @@ std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings
   const auto* const data = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t copied = 0;
+  // A character boundary at or before the scan, so that deciding whether a candidate
+  // starts a character never looks further back than this: the whole pass stays linear.
+  std::size_t known = 0;
   std::size_t i = 0;
-  while (i < n) {
-    const ByteKind kind = kKinds.kind[data[i]];
-    if (kind == kPlain) { ++i; continue; }
-    if (kind == kSpecial) {
+  for (;;) {
+    while (i < n && !kBytes.candidate[data[i]]) ++i;
+    if (i >= n) break;
+    const unsigned char c = data[i];
+    if (c != 0x75 && c != 0x76) {
+      // &, < and > are never the second byte of a character, so each one is a character.
       out.append(s.data() + copied, i - copied);
-      out += data[i] == '&' ? "&amp;" : data[i] == '<' ? "&lt;" : "&gt;";
-      copied = ++i;
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+      copied = known = ++i;
       continue;
     }
-    // A lead byte. Taking the next byte with it only when it is no special character gives
-    // the same boundaries as a full trail check: every other byte that is no trail is no
-    // lead either, so it is copied unchanged whichever way it is stepped over.
-    if (i + 1 < n && kKinds.kind[data[i + 1]] != kSpecial) {
-      if (data[i] == 0x81 && (data[i + 1] == 0x75 || data[i + 1] == 0x76)) {
-        out.append(s.data() + copied, i - copied);
-        lastIsOpen = data[i + 1] == 0x75;
-        out += lastIsOpen ? std::string_view(open) : kClosingTags;
-        copied = i + 2;
-      }
-      i += 2;
+    if (i == 0 || data[i - 1] != 0x81 || i - 1 < known) { ++i; continue; }
+    // Is the 0x81 before it the start of a character? Bytes that can lead pair up from the
+    // last byte that cannot (which always ends a character) or from the known boundary.
+    const std::size_t at = i - 1;
+    std::size_t run = at;
+    while (run > known && kBytes.leadRange[data[run - 1]]) --run;
+    if ((at - run) % 2 != 0) {  // the 0x81 was the second byte of another character
+      known = i;
+      ++i;
       continue;
     }
-    ++i;
+    out.append(s.data() + copied, at - copied);
+    lastIsOpen = c == 0x75;
+    out += lastIsOpen ? std::string_view(open) : kClosingTags;
+    copied = known = ++i;
   }
   out.append(s.data() + copied, n - copied);
   if (lastIsOpen) out += kClosingTags;

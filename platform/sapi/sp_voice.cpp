@@ -414,6 +414,9 @@ private:
       HRESULT hr = Run(*job);
       {
         std::lock_guard<std::mutex> lock(mutex_);
+        // The stream is let go before the speaker learns that the job is done: a caller that
+        // releases its stream after Speak returns must be the last to hold it.
+        job->output.reset();
         job->result = hr;
         job->done = true;
         last_result_ = hr;

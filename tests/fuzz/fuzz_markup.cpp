@@ -1,4 +1,5 @@
-// The voice-2 markup on arbitrary Shift_JIS: no '<' of the text survives unescaped, and
+// The voice-2 markup on arbitrary Shift_JIS: the same as a character-by-character
+// rewrite, no '<' of the text survives unescaped, and
 // the number of groups matches the brackets found at character boundaries.
 #include <cstdint>
 #include <cstdlib>
@@ -7,11 +8,38 @@
 #include "text_encoding.h"
 #include "voice2_markup.h"
 
+// The markup written the plain way: character by character from the start.
+static std::string Reference(const std::string& in, const text::Voice2Settings& settings) {
+  std::string out;
+  bool lastIsOpen = false;
+  for (std::size_t i = 0; i < in.size();) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (text::IsSjisLead(b) && i + 1 < in.size() && text::IsSjisTrail(static_cast<unsigned char>(in[i + 1]))) {
+      if (b == 0x81 && (in[i + 1] == '\x75' || in[i + 1] == '\x76')) {
+        lastIsOpen = in[i + 1] == '\x75';
+        out += lastIsOpen ? text::OpeningTags(settings) : std::string(text::kClosingTags);
+      } else {
+        out.append(in, i, 2);
+      }
+      i += 2;
+      continue;
+    }
+    if (b == '&') out += "&amp;";
+    else if (b == '<') out += "&lt;";
+    else if (b == '>') out += "&gt;";
+    else out.push_back(static_cast<char>(b));
+    ++i;
+  }
+  if (lastIsOpen) out += text::kClosingTags;
+  return out;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string in(reinterpret_cast<const char*>(data) + 1, size - 1);
   text::Voice2Settings settings{std::string(in.substr(0, data[0] % 8)), data[0] % 21, 3, 17};
   const std::string out = text::ApplyVoice2Markup(in, settings);
+  if (out != Reference(in, settings)) std::abort();
   const std::string open = text::OpeningTags(settings);
   std::string rest = out;
   std::size_t opens = text::ReplaceAll(rest, open, "");

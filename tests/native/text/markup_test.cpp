@@ -29,6 +29,9 @@ TEST(Voice2Markup, BracketCases) {
       {"two open: closed once", kOpen + kA + kOpen + kI, kHarukaOpen + kA + kHarukaOpen + kI + kCloseTags},
       // The trail byte 0x81 of a character followed by 0x75 is no bracket.
       {"bracket bytes across a character boundary", "\x82\x81\x75", "\x82\x81\x75"},
+      {"a run of lead bytes pairs up from its start", "\x81\x81\x75", "\x81\x81\x75"},
+      {"... and a bracket after an even run is one", "\x81\x81\x81\x75" + kA, "\x81\x81" + kHarukaOpen + kA + kCloseTags},
+      {"a lead before < does not swallow it", "\x82<\x81\x75", "\x82&lt;" + kHarukaOpen + kCloseTags},
   };
   for (const auto& c : cases) EXPECT_EQ(text::ApplyVoice2Markup(c.in, Haruka()), c.out) << c.what;
 }

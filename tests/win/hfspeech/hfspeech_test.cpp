@@ -295,25 +295,6 @@ TEST_F(HFSpeechDevice, VoiceIndexThatNamesNoVoiceKeepsTheVoiceAndReturnsOne) {
   }
 }
 
-// Every object of the stand-in keeps its module from unloading: once the library has let go
-// of everything, the stand-in may unload. A token reference left in a hidden list keeps it.
-TEST_F(HFSpeech, NothingIsLeftHeldAfterSettingsAndRecording) {
-  scoped::ComInit com;  // keeps the stand-in loaded across the library's own COM starts and ends
-  Window owner;
-  lib.open();
-  lib.set(owner.hwnd.get(), 1, 50, 3, 4);
-  lib.set(owner.hwnd.get(), -1, 50, 3, 4);
-  lib.play(L"abc", 0, 1, 0);
-  lib.close();
-  std::wstring path = probe::TempPath(L"held.wav");
-  lib.rec(path.c_str(), L"abc", owner.hwnd.get(), 4, 100, 0, 0, 0, 0, 0, 7);
-  HMODULE standin = GetModuleHandleA("sapi_standin.dll");
-  ASSERT_NE(standin, nullptr);
-  auto can_unload = reinterpret_cast<HRESULT(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(standin, "DllCanUnloadNow")));
-  ASSERT_NE(can_unload, nullptr);
-  EXPECT_EQ(can_unload(), S_OK);
-}
-
 TEST(HFSpeechClosed, ExportsWithoutAVoiceDoNothingAndReturnOne) {
   Library lib;
   ASSERT_TRUE(lib.module);

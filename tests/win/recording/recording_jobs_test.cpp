@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,8 +69,8 @@ struct Wave {
     std::vector<double> out;
     for (std::uint64_t at = info.dataOffset; at + info.blockAlign <= info.dataOffset + info.dataSize;
          at += info.blockAlign) {
-      const auto lo = static_cast<unsigned char>(bytes[at]);
-      const auto hi = static_cast<signed char>(bytes[at + 1]);
+      const auto lo = static_cast<unsigned char>(bytes[static_cast<size_t>(at)]);
+      const auto hi = static_cast<signed char>(bytes[static_cast<size_t>(at) + 1]);
       out.push_back((hi * 256 + lo) / 32768.0);
     }
     return out;
@@ -144,6 +145,23 @@ void RegisterFiles(const std::string& folder, const std::vector<std::string>& na
                 {kOpenCaption, [typed](HWND d) { TypeFileNameAndConfirm(d, typed); }}});
 }
 
+// The same text as Shift_JIS, EUC-JP, UTF-8, UTF-16 with a byte-order mark and rich text,
+// registered in that order. The RTF holds the text as \'hh escapes of its Shift_JIS bytes.
+void RegisterInEveryEncoding(const std::string& folder, const std::string& sjis) {
+  WriteSjis(folder + "\\sjis.txt", sjis);
+  WriteFile(folder + "\\euc.txt", Convert(sjis, 20932));
+  WriteFile(folder + "\\utf8.txt", Convert(sjis, CP_UTF8));
+  WriteFile(folder + "\\utf16.txt", Convert(sjis, 1200, true));
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Gothic;}}\\f0 ";
+  char hex[8];
+  for (unsigned char c : sjis) {
+    std::snprintf(hex, sizeof hex, "\\'%02x", c);
+    rtf += hex;
+  }
+  WriteFile(folder + "\\rich.rtf", rtf + "\\par}");
+  RegisterFiles(folder, {"sjis.txt", "euc.txt", "utf8.txt", "utf16.txt", "rich.rtf"});
+}
+
 // A program folder whose HFAudio\HFAudio.exe is the given program, or none.
 std::string ProgramFolderWith(const std::string& name, const char* converter) {
   const std::string folder = TestFolder("prog-" + name);
@@ -161,49 +179,50 @@ struct JobRun {
   std::string titleAfterCancel;
 };
 
+struct DialogSearch {
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnDialogProc(HWND w, LPARAM p) {
+  auto* f = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[16] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  // Only dialogs are asked for their text: a window of a thread that pumps no messages
+  // would never answer.
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+  char text[256] = {};
+  GetWindowTextA(w, text, sizeof text);
+  if (!f->caption || f->caption == std::string(text)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindOwnDialog(const char* caption) {
-  struct Find {
-    const char* caption;
-    HWND found;
-  } find{caption, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        char cls[16] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        // Only dialogs are asked for their text: a window of a thread that pumps no messages
-        // would never answer.
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
-        char text[256] = {};
-        GetWindowTextA(w, text, sizeof text);
-        if (!f->caption || f->caption == std::string(text)) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  DialogSearch find{caption, nullptr};
+  EnumWindows(FindOwnDialogProc, reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+BOOL CALLBACK LongestStaticProc(HWND c, LPARAM p) {
+  char cls[16] = {};
+  GetClassNameA(c, cls, sizeof cls);
+  if (_stricmp(cls, "Static") == 0) {
+    char text[1024] = {};
+    GetWindowTextA(c, text, sizeof text);
+    auto* out = reinterpret_cast<std::string*>(p);
+    if (std::string(text).size() > out->size()) *out = text;
+  }
+  return TRUE;
 }
 
 std::string LongestStatic(HWND dialog) {
   std::string best;
-  EnumChildWindows(
-      dialog,
-      [](HWND c, LPARAM p) -> BOOL {
-        char cls[16] = {};
-        GetClassNameA(c, cls, sizeof cls);
-        if (_stricmp(cls, "Static") == 0) {
-          char text[1024] = {};
-          GetWindowTextA(c, text, sizeof text);
-          auto* out = reinterpret_cast<std::string*>(p);
-          if (std::string(text).size() > out->size()) *out = text;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&best));
+  EnumChildWindows(dialog, LongestStaticProc, reinterpret_cast<LPARAM>(&best));
   return best;
 }
 
@@ -330,13 +349,7 @@ TEST_F(RecordingTest, EmptyListAndEmptyClipboardAreRefused) {
 
 TEST_F(RecordingTest, VoiceTwoSpeaksWhereTheBracketsWereInEveryEncoding) {
   const std::string folder = TestFolder("encodings");
-  WriteSjis(folder + "\\sjis.txt", kQuoted);
-  WriteFile(folder + "\\euc.txt", Convert(kQuoted, 20932));
-  WriteFile(folder + "\\utf8.txt", Convert(kQuoted, CP_UTF8));
-  WriteFile(folder + "\\utf16.txt", Convert(kQuoted, 1200, true));
-  WriteFile(folder + "\\rich.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Gothic;}}\\f0 "
-                                   "\\'82\\'a0\\'82\\'a0\\'81\\'75\\'82\\'cd\\'82\\'a2\\'81\\'76\\'82\\'a4\\'82\\'a4\\par}");
-  RegisterFiles(folder, {"sjis.txt", "euc.txt", "utf8.txt", "utf16.txt", "rich.rtf"});
+  RegisterInEveryEncoding(folder, kQuoted);
   ASSERT_EQ(TextListEntryCount(), 5);
   if (tone2 < 0) GTEST_SKIP() << "the speech library lists no voices here, so voice 2 cannot be chosen by name";
   Select(Voice2UseCombo, 1);
@@ -366,13 +379,7 @@ TEST_F(RecordingTest, VoiceTwoSpeaksWhereTheBracketsWereInEveryEncoding) {
 
 TEST_F(RecordingTest, AllEntriesInEveryEncodingWithTheChosenFormat) {
   const std::string folder = TestFolder("encodings1");
-  WriteSjis(folder + "\\sjis.txt", kPlain);
-  WriteFile(folder + "\\euc.txt", Convert(kPlain, 20932));
-  WriteFile(folder + "\\utf8.txt", Convert(kPlain, CP_UTF8));
-  WriteFile(folder + "\\utf16.txt", Convert(kPlain, 1200, true));
-  WriteFile(folder + "\\rich.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Gothic;}}\\f0 "
-                                   "\\'82\\'b1\\'82\\'ea\\'82\\'cd\\'96\\'7b\\'95\\'b6\\'82\\'c5\\'82\\'b7\\par}");
-  RegisterFiles(folder, {"sjis.txt", "euc.txt", "utf8.txt", "utf16.txt", "rich.rtf"});
+  RegisterInEveryEncoding(folder, kPlain);
   ASSERT_EQ(TextListEntryCount(), 5);
   Select(QualityCombo, 8);  // 48 kHz mono
   JobRun run = RunJob(CMD_RECORD_ALL);

@@ -31,44 +31,43 @@ struct Search {
   HWND found;
 };
 
+BOOL CALLBACK FindDialogProc(HWND w, LPARAM p) {
+  auto* search = reinterpret_cast<Search*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != search->pid || !IsWindowVisible(w) || ClassOf(w) != "#32770") return TRUE;
+  const std::string title = WindowText(w);
+  for (const char* t : search->titles) {
+    if (t && title == t) {
+      search->found = w;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 // A visible dialog of the main window's process whose title is one of the given ones.
 HWND FindDialog(const char* a, const char* b = nullptr) {
   HWND main = FindWindowA("RCTAWC", "Recitara");
   if (!main) return nullptr;
   Search s{0, {a, b}, nullptr};
   GetWindowThreadProcessId(main, &s.pid);
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid != search->pid || !IsWindowVisible(w) || ClassOf(w) != "#32770") return TRUE;
-        const std::string title = WindowText(w);
-        for (const char* t : search->titles) {
-          if (t && title == t) {
-            search->found = w;
-            return FALSE;
-          }
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  EnumWindows(FindDialogProc, reinterpret_cast<LPARAM>(&s));
   return s.found;
+}
+
+BOOL CALLBACK LongestStaticProc(HWND c, LPARAM p) {
+  auto* out = reinterpret_cast<std::string*>(p);
+  if (_stricmp(ClassOf(c).c_str(), "Static") == 0) {
+    std::string t = WindowText(c);
+    if (t.size() > out->size()) *out = t;
+  }
+  return TRUE;
 }
 
 std::string LongestStatic(HWND dialog) {
   std::string best;
-  EnumChildWindows(
-      dialog,
-      [](HWND c, LPARAM p) -> BOOL {
-        auto* out = reinterpret_cast<std::string*>(p);
-        if (_stricmp(ClassOf(c).c_str(), "Static") == 0) {
-          std::string t = WindowText(c);
-          if (t.size() > out->size()) *out = t;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&best));
+  EnumChildWindows(dialog, LongestStaticProc, reinterpret_cast<LPARAM>(&best));
   return best;
 }
 

@@ -1,0 +1,133 @@
+// recording_bench convert CONVERTER WAV MP3 RUNS
+//   starts the converter as the program does (hidden, waited for) and prints the median ms
+// recording_bench job FOLDER VOICE_NAME
+//   records every .txt of FOLDER twice with the named voice: once by direct RecSAPI calls,
+//   once as an F2 job through the real main window; prints both times in ms
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hfspeech.h"
+#include "lists/text_list.h"
+#include "lists_fixture.h"
+#include "resources/resource.h"
+#include "shell/main_window.h"
+
+namespace {
+
+double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+int Convert(const std::string& converter, const std::string& wav, const std::string& mp3, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    std::string line = "\"" + converter + "\" \"" + wav + "\" \"" + mp3 + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION info{};
+    const double start = NowMs();
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    times.push_back(NowMs() - start);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.0f\n", times[times.size() / 2]);
+  return 0;
+}
+
+std::vector<std::string> TextFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*.txt").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::wstring ReadShiftJis(const std::string& path) {
+  std::string bytes;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char chunk[4096];
+  DWORD got = 0;
+  while (f != INVALID_HANDLE_VALUE && ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  const int n = MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+  return w;
+}
+
+int Job(const std::string& folder, const char* voiceName) {
+  using namespace liststest;
+  EnsureMainWindow();
+  const int voice = static_cast<int>(
+      SendMessageA(Voice1NameCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(voiceName)));
+  if (voice < 0) {
+    std::fprintf(stderr, "no voice named %s\n", voiceName);
+    return 1;
+  }
+  SendMessageA(Voice1NameCombo, CB_SETCURSEL, static_cast<WPARAM>(voice), 0);
+  SendMessageA(Voice1VolumeCombo, CB_SETCURSEL, 20, 0);
+  SendMessageA(Voice1RateCombo, CB_SETCURSEL, 10, 0);
+  SendMessageA(Voice1PitchCombo, CB_SETCURSEL, 10, 0);
+  SendMessageA(Voice2UseCombo, CB_SETCURSEL, 0, 0);
+  SendMessageA(QualityCombo, CB_SETCURSEL, 5, 0);  // 22.05 kHz stereo
+  SendMessageA(CharCodeCombo, CB_SETCURSEL, 1, 0);
+  const std::vector<std::string> names = TextFiles(folder);
+  const std::string data = kDataFolderPath;
+  RemoveFiles(data, "*.wav");
+
+  // The speech library's own calls on the same texts, one after the other.
+  HMODULE library = LoadLibraryA("HFSpeech.dll");
+  auto rec = reinterpret_cast<RecSAPIFn>(reinterpret_cast<void*>(GetProcAddress(library, "RecSAPI")));
+  if (!rec) return 1;
+  const double directStart = NowMs();
+  for (const std::string& n : names) {
+    const std::wstring text = ReadShiftJis(folder + "\\" + n);
+    const std::string out = data + "\\direct-" + n + ".wav";
+    std::wstring wide(out.begin(), out.end());
+    rec(wide.c_str(), text.c_str(), MainWindow, voice, 100, 0, 0, 0, 0, 0, 16);
+  }
+  const double direct = NowMs() - directStart;
+  FreeLibrary(library);
+  RemoveFiles(data, "*.wav");
+
+  std::string typed;
+  for (const std::string& n : names) typed += "\"" + n + "\" ";
+  RunAnswering([] { Command(CMD_REGISTER_TEXT_FILES); },
+               {{"テキストファイルを開く", [folder](HWND d) { TypeFileNameAndConfirm(d, folder); }},
+                {"テキストファイルを開く", [typed](HWND d) { TypeFileNameAndConfirm(d, typed); }}});
+  if (TextListEntryCount() != static_cast<int>(names.size())) {
+    std::fprintf(stderr, "registered %d of %zu files\n", TextListEntryCount(), names.size());
+    return 1;
+  }
+  const double jobStart = NowMs();
+  Command(CMD_RECORD_ALL);
+  const double job = NowMs() - jobStart;
+  std::printf("files=%zu direct_ms=%.0f job_ms=%.0f\n", names.size(), direct, job);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "convert") return Convert(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+  if (argc == 4 && std::string(argv[1]) == "job") return Job(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: recording_bench convert CONVERTER WAV MP3 RUNS | job FOLDER VOICE\n");
+  return 2;
+}
