@@ -98,7 +98,7 @@ void ShowContextMenu(HWND window, LPARAM lParam) {
   HMENU popup = ContextPopupForFocus();
   if (!popup) return;
   ClientToScreen(window, &point);
-  if (FeedbackSettings.engine == kEnginePcTalker) SpeakFeedback("メニューオープン", 100);
+  if (FeedbackSettings.engine == kEnginePcTalker) SpeakFeedback(kAnnounceMenuOpen);
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN, point.x, point.y, 0, window, nullptr);
 }
 

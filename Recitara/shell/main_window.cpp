@@ -135,7 +135,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
   FillAudioList(AudioList);
   SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
 
-  SpeakFeedback("Recitaraを起動しました", 1000);
+  SpeakFeedback(kAnnounceStarted);
 
   SetFocus(TextList);
   LastFocus = GetFocus();
@@ -149,7 +149,7 @@ LRESULT OnSetFocus() {
 }
 
 LRESULT OnClose(HWND window) {
-  SpeakFeedback("Recitaraを終了します", 2000);
+  SpeakFeedback(kAnnounceClosing);
   return DefWindowProcA(window, WM_CLOSE, 0, 0);
 }
 
