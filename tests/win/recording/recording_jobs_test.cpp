@@ -282,10 +282,11 @@ bool JapaneseNamesWork() {
   DeleteFileA(probe.c_str());
   return true;
 }
+// scripts/setup makes that locale, so its absence is a broken environment, not a reason to skip.
 #define REQUIRE_JAPANESE_NAMES()                                                                        \
   if (!JapaneseNamesWork())                                                                             \
-  GTEST_SKIP() << "this Wine environment cannot store Japanese file names: the host lacks the "         \
-                  "ja_JP.UTF-8 locale (generate it, or point LOCPATH at one)"
+  FAIL() << "this Wine environment cannot store Japanese file names: the host lacks the "               \
+            "ja_JP.UTF-8 locale (scripts/setup generates it)"
 
 class RecordingTest : public ::testing::Test {
 protected:
