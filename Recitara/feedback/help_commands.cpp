@@ -37,11 +37,11 @@ void ShowVersionBox(HWND mainWindow) {
 }  // namespace
 
 void HelpCommand(HWND mainWindow, int commandId) {
-  const recitara::HelpCommandSpec spec = recitara::HelpCommandFor(commandId);
-  switch (spec.action) {
-    case recitara::HelpAction::OpenHelpFile: OpenHelpFile(spec.target); break;
+  const recitara::HelpCommandSpec command = recitara::HelpCommandFor(commandId);
+  switch (command.action) {
+    case recitara::HelpAction::OpenHelpFile: OpenHelpFile(command.target); break;
     case recitara::HelpAction::OpenPage:
-      HelpShellOpen(nullptr, MakerSiteAddress(spec.target).c_str());
+      HelpShellOpen(nullptr, MakerSiteAddress(command.target).c_str());
       break;
     case recitara::HelpAction::CheckForUpdate: CheckForUpdate(mainWindow, kUpdateCheckManual); break;
     case recitara::HelpAction::ShowVersion: ShowVersionBox(mainWindow); break;

@@ -88,8 +88,8 @@ void WriteSetting(const scoped::RegKey& key, Setting setting, std::int32_t value
 SettingsValues ReadAllSettings() {
   SettingsValues values = recitara::DefaultSettingsValues();
   scoped::RegKey key = OpenSettingsKey();
-  for (const recitara::SettingSpec& spec : recitara::SettingsTable()) {
-    recitara::Set(values, spec.setting, ReadSetting(key, spec.setting));
+  for (const recitara::SettingSpec& row : recitara::SettingsTable()) {
+    recitara::Set(values, row.setting, ReadSetting(key, row.setting));
   }
   return values;
 }
@@ -213,8 +213,8 @@ int WriteDefaultSettings() {
   DWORD disposition = 0;
   scoped::RegKey key = OpenSettingsKey(&disposition);
   if (key && disposition != REG_OPENED_EXISTING_KEY) {
-    for (const recitara::SettingSpec& spec : recitara::SettingsTable()) {
-      WriteSetting(key, spec.setting, spec.defaultValue);
+    for (const recitara::SettingSpec& row : recitara::SettingsTable()) {
+      WriteSetting(key, row.setting, row.defaultValue);
     }
   }
   return 1;

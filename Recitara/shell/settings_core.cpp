@@ -41,7 +41,7 @@ std::int32_t ValueOrDefault(Setting setting, const StoredValue& stored) {
 
 SettingsValues DefaultSettingsValues() {
   SettingsValues values{};
-  for (const SettingSpec& spec : kTable) Set(values, spec.setting, spec.defaultValue);
+  for (const SettingSpec& row : kTable) Set(values, row.setting, row.defaultValue);
   return values;
 }
 

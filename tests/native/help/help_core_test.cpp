@@ -119,13 +119,13 @@ TEST(HelpCommandFor, MapsTheHelpMenuAndNothingElse) {
       {571, HelpAction::None, nullptr},
   };
   for (const Case& c : cases) {
-    recitara::HelpCommandSpec spec = recitara::HelpCommandFor(c.id);
-    EXPECT_EQ(spec.action, c.action) << c.id;
+    recitara::HelpCommandSpec command = recitara::HelpCommandFor(c.id);
+    EXPECT_EQ(command.action, c.action) << c.id;
     if (c.target) {
-      ASSERT_NE(spec.target, nullptr) << c.id;
-      EXPECT_STREQ(spec.target, c.target) << c.id;
+      ASSERT_NE(command.target, nullptr) << c.id;
+      EXPECT_STREQ(command.target, c.target) << c.id;
     } else {
-      EXPECT_EQ(spec.target, nullptr) << c.id;
+      EXPECT_EQ(command.target, nullptr) << c.id;
     }
   }
 }
