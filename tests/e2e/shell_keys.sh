@@ -10,7 +10,7 @@ winerun=$root/scripts/winerun
 : "${DISPLAY:?the scenario needs an X display (scripts/test provides one)}"
 
 fail() { echo "FAIL: $*"; exit 1; }
-probe() { "$winerun" "$probe" "$1" | tr -d '\r'; }
+probe() { "$winerun" "$probe" "$@" | tr -d '\r'; }
 
 # A first start: the defaults, so voice 2 is off and its four boxes are skipped.
 "$winerun" reg delete 'HKCU\Software\Harrowfen\Recitara' /f >/dev/null 2>&1 || true
