@@ -100,6 +100,12 @@ register() {
   xdotool type --delay 20 "$texts_win"; press Return; sleep 1
   xdotool type --delay 20 "$1"; press Return; sleep 1.5
 }
+# Without a window manager Wine gives the focus back a second or two after a box closes.
+focus_becomes() {  # control id; prints the last id seen, succeeds when it became the given one
+  local f=""
+  for _ in $(seq 20); do f=$(probe focus || true); [ "$f" = "$1" ] && break; sleep 0.3; done
+  echo "$f"; [ "$f" = "$1" ]
+}
 clean_data() { rm -f "$data"/*.wav "$data"/*.mp3; }
 count() { find "$data" -maxdepth 1 -name "$1" | wc -l; }
 wav_field() {  # offset length of a little-endian field of the wave header
@@ -113,7 +119,7 @@ start_program
 mkdir -p "$data"; clean_data
 
 press F2; expect_message '録音するテキストファイルをリストに登録して下さい' F2
-f=$(probe focus); [ "$f" = 101 ] || fail "after the F2 refusal the focus is on control $f, not on the text list"
+f=$(focus_becomes 101) || fail "after the F2 refusal the focus is on control $f, not on the text list"
 press F3; expect_message '録音するテキストファイルをリストに登録して下さい' F3
 probe clip-clear
 press F4; expect_message 'クリップボードにテキストデータが無いため、録音することができません。' F4
@@ -128,7 +134,7 @@ for n in plain euc utf8 utf16 rich; do
   [ "$(wav_field 22 2 "$f")" = 1 ] || fail "$n.wav is not mono"
 done
 sleep 1
-[ "$(probe focus)" = 113 ] || fail "after F2 the audio list does not have the focus"
+focus_becomes 113 >/dev/null || fail "after F2 the audio list does not have the focus"
 
 # Again: the names are taken, so every file gets a time-stamped name.
 press F2; wait_recording_done "second F2"
