@@ -116,11 +116,21 @@ TEST(Resources, AcceleratorTableHasItsTwentyEightEntriesInOrder) {
   }
 }
 
-// Keys reach the table exactly as the message loop offers them.
+// Keys reach the table exactly as the message loop offers them: the command that arrives is
+// the one of the key, and keys outside the table go on to the control.
+WNDPROC gStaticProc;
+int gLastCommand;
+LRESULT CALLBACK RecordCommand(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COMMAND) gLastCommand = LOWORD(wp);
+  return CallWindowProcA(gStaticProc, w, m, wp, lp);
+}
+
 TEST(Resources, AcceleratorsTranslateKeysWhateverControlHasTheFocus) {
   HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), "RCTAAccelerator");
   ASSERT_NE(table, nullptr);
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  gStaticProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCommand)));
   HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 10, 10, window, nullptr,
                                nullptr, nullptr);
   struct Case {
@@ -130,15 +140,15 @@ TEST(Resources, AcceleratorsTranslateKeysWhateverControlHasTheFocus) {
   };
   const Case cases[] = {
       {WM_KEYDOWN, VK_F10, 542}, {WM_KEYDOWN, VK_SPACE, 521}, {WM_KEYDOWN, VK_TAB, 506},
+      {WM_KEYDOWN, VK_BACK, 522}, {WM_KEYDOWN, VK_DELETE, 508}, {WM_KEYDOWN, VK_F2, 111},
       {WM_KEYDOWN, VK_UP, 0},    {WM_KEYDOWN, VK_RETURN, 0},  {WM_CHAR, 0x0F, 501},
   };
   for (const Case& c : cases) {
+    gLastCommand = 0;
     MSG msg{combo, c.message, c.key, 1, 0, {0, 0}};
-    while (PeekMessageA(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
-    }
-    msg = MSG{combo, c.message, c.key, 1, 0, {0, 0}};
-    int translated = TranslateAcceleratorA(window, table, &msg);
+    const int translated = TranslateAcceleratorA(window, table, &msg);
     EXPECT_EQ(translated != 0, c.expectedCommand != 0) << "key " << c.key;
+    EXPECT_EQ(gLastCommand, c.expectedCommand) << "key " << c.key;
   }
   DestroyWindow(window);
 }
