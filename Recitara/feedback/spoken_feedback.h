@@ -24,6 +24,13 @@ inline constexpr Announcement kAnnounceClosing{"Recitaraを終了します", 200
 inline constexpr Announcement kAnnounceMenuOpen{"メニューオープン", 100};
 // A recording job ended with success, after the audio list was refreshed and focused.
 inline constexpr Announcement kAnnounceRecordingFinished{"テキスト録音が終了しました", 300};
+// The same when a source was cut into tracks: the number of track files the job made; when
+// only the wave format's size limit made the cuts, the second form says so.
+inline constexpr Announcement kAnnounceTracksMade{"テキスト録音が終了しました。%d個のトラックに分けました。", 300};
+inline constexpr Announcement kAnnounceTracksMadeForLimit{
+    "テキスト録音が終了しました。WAV形式の上限を超えるため、%d個のトラックに分けました。", 300};
+// The progress key in the recording dialog: the dialog's progress line as it stands.
+inline constexpr int kProgressPauseMs = 100;
 // 505 switched the text list to file names / to full paths.
 inline constexpr Announcement kAnnounceFileNames{"ファイル名", 100};
 inline constexpr Announcement kAnnounceFullPaths{"フルパス", 100};

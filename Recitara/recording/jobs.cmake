@@ -4,6 +4,9 @@
 # points. Built natively for its tests and into the program.
 add_library(recitara_recording_core STATIC ${CMAKE_CURRENT_LIST_DIR}/recording_core.cpp)
 target_include_directories(recitara_recording_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The speech library's format table gives a track's bytes a second.
+target_include_directories(recitara_recording_core PRIVATE ${CMAKE_SOURCE_DIR}/HFSpeech)
+target_link_libraries(recitara_recording_core PUBLIC recitara_text_core)
 recitara_warnings(recitara_recording_core)
 
 if(WIN32)

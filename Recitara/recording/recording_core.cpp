@@ -1,6 +1,10 @@
 #include "recording_core.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+#include "hfspeech_core.h"
 
 namespace recording {
 namespace {
@@ -37,6 +41,14 @@ std::string Stamp(const LocalTime& t) {
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
+
+constexpr char kFileWord[] = "\x83\x74\x83\x40\x83\x43\x83\x8B";   // ファイル
+constexpr char kTrackWord[] = "\x83\x67\x83\x89\x83\x62\x83\x4E";  // トラック
+constexpr char kWideSpace[] = "\x81\x40";
+// Room kept under the limit for the header and whatever a writer adds to it.
+constexpr unsigned long long kHeaderRoom = 64 * 1024;
+// The share of the limit a track's estimate may fill: the pace is measured on one sentence.
+constexpr double kLimitMargin = 0.8;
 
 }  // namespace
 
@@ -90,20 +102,123 @@ std::u16string PreviewSentence(int voice) {
 
 std::string PreviewFileName(int voice) { return voice == 2 ? "Test2.wav" : "Test1.wav"; }
 
+std::string ProgressText(const JobProgress& p) {
+  return std::to_string(p.file) + "/" + std::to_string(p.fileCount) + " " + kFileWord + kWideSpace +
+         std::to_string(p.track) + "/" + std::to_string(p.trackCount) + " " + kTrackWord + kWideSpace +
+         std::to_string(p.percent) + "%";
+}
+
+unsigned long BytesPerSecondOfCode(int formatCode) {
+  hfspeech::WaveFormat format;
+  if (!hfspeech::PcmFormatOfStreamFormat(hfspeech::StreamFormatOfCode(formatCode), format)) return 0;
+  return format.avg_bytes_per_sec;
+}
+
+std::size_t MaxTrackCharacters(double charactersPerMinute, int formatCode, unsigned long long limitBytes) {
+  const unsigned long perSecond = BytesPerSecondOfCode(formatCode);
+  if (!perSecond || charactersPerMinute <= 0) return 0;
+  const unsigned long long room = limitBytes > kHeaderRoom ? limitBytes - kHeaderRoom : 0;
+  const double seconds = static_cast<double>(room) / static_cast<double>(perSecond) * kLimitMargin;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(seconds * charactersPerMinute / 60.0));
+}
+
+std::size_t CharactersForMinutes(double charactersPerMinute, int minutes) {
+  if (charactersPerMinute <= 0 || minutes <= 0) return 0;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(charactersPerMinute * minutes));
+}
+
+bool MayPassLimit(std::size_t spoken, int formatCode, unsigned long long limitBytes) {
+  const std::size_t max = MaxTrackCharacters(kSlowestCharactersPerMinute, formatCode, limitBytes);
+  return max && spoken > max;
+}
+
+namespace {
+std::uint32_t Le32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+}  // namespace
+
+std::optional<double> WaveSeconds(std::string_view b) {
+  if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return std::nullopt;
+  std::uint32_t perSecond = 0;
+  for (std::uint64_t at = 12; at + 8 <= b.size();) {
+    const std::string_view id = b.substr(static_cast<std::size_t>(at), 4);
+    const std::uint32_t size = Le32(b, static_cast<std::size_t>(at) + 4);
+    const std::uint64_t body = at + 8;
+    if (id == "fmt " && size >= 12 && body + 12 <= b.size()) perSecond = Le32(b, static_cast<std::size_t>(body) + 8);
+    if (id == "data") {
+      if (!perSecond) return std::nullopt;
+      // A writer that never went back to fill the size in leaves what the file holds.
+      const std::uint64_t held = b.size() - body;
+      const std::uint64_t bytes = size && size <= held ? size : held;
+      return static_cast<double>(bytes) / perSecond;
+    }
+    at = body + size + (size & 1);
+  }
+  return std::nullopt;
+}
+
+std::string PaceSample() {
+  // 今日は朝から雨が降っていたので、駅まで歩くのをやめて、バスに乗ることにした。
+  // 窓の外を流れる町の景色を眺めながら、昨日読んだ本の続きを考えていた。
+  return "\x8D\xA1\x93\xFA\x82\xCD\x92\xA9\x82\xA9\x82\xE7\x89\x4A\x82\xAA\x8D\x7E\x82\xC1"
+         "\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x81\x41\x89\x77\x82\xDC\x82\xC5\x95\xE0"
+         "\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF\x82\xC4\x81\x41\x83\x6F\x83\x58\x82\xC9"
+         "\x8F\xE6\x82\xE9\x82\xB1\x82\xC6\x82\xC9\x82\xB5\x82\xBD\x81\x42\x91\x8B\x82\xCC"
+         "\x8A\x4F\x82\xF0\x97\xAC\x82\xEA\x82\xE9\x92\xAC\x82\xCC\x8C\x69\x90\x46\x82\xF0"
+         "\x92\xAD\x82\xDF\x82\xC8\x82\xAA\x82\xE7\x81\x41\x8D\xF0\x93\xFA\x93\xC7\x82\xF1"
+         "\x82\xBE\x96\x7B\x82\xCC\x91\xB1\x82\xAB\x82\xF0\x8D\x6C\x82\xA6\x82\xC4\x82\xA2"
+         "\x82\xBD\x81\x42";
+}
+
+double PaceOf(std::size_t spokenCharacters, double seconds) {
+  // Under a second for the sample is no speech: a voice that made nothing, or a stub.
+  if (!spokenCharacters || seconds < 1.0) return 0;
+  return static_cast<double>(spokenCharacters) * 60.0 / seconds;
+}
+
+std::string TrackPath(const std::string& wavPath, std::size_t index, std::size_t count) {
+  if (count <= 1) return wavPath;
+  const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
+  std::string number = std::to_string(index);
+  if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+  return DropLastCharacters(wavPath, 4) + "_" + number + ".wav";
+}
+
 std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
                                               JobPlatform& platform) {
+  auto [paths, stamped] = ChooseTrackPaths(source, 1, mp3Mode, config, platform);
+  return {std::move(paths.front()), stamped};
+}
+
+std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
+                                                           const JobConfig& config, JobPlatform& platform) {
+  count = std::max<std::size_t>(1, count);
   auto taken = [&](const std::string& wav) {
     return platform.FileExists(wav) || (mp3Mode && platform.FileExists(Mp3PathOf(wav)));
   };
+  // The set, or nothing when any of its names is taken: a set is never mixed.
+  auto setOf = [&](const std::string& base) {
+    std::vector<std::string> set;
+    for (std::size_t k = 1; k <= count; ++k) {
+      std::string path = TrackPath(base, k, count);
+      if (taken(path)) return std::vector<std::string>();
+      set.push_back(std::move(path));
+    }
+    return set;
+  };
   if (!source.clipboard) {
-    std::string plain = PlainOutputPath(config.dataFolder, source.displayName);
-    if (!taken(plain)) return {plain, false};
+    std::vector<std::string> plain = setOf(PlainOutputPath(config.dataFolder, source.displayName));
+    if (!plain.empty()) return {std::move(plain), false};
   }
   LocalTime t = platform.Now();
   for (;;) {
-    std::string path = source.clipboard ? ClipTextOutputPath(config.dataFolder, t)
-                                        : TimeStampedOutputPath(config.dataFolder, source.displayName, t);
-    if (!taken(path)) return {path, true};
+    std::vector<std::string> set = setOf(source.clipboard ? ClipTextOutputPath(config.dataFolder, t)
+                                                          : TimeStampedOutputPath(config.dataFolder, source.displayName, t));
+    if (!set.empty()) return {std::move(set), true};
     // A stamp names one second: only the next one gives a new name.
     const LocalTime used = t;
     do {
@@ -126,46 +241,73 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     return cancelled();
   }
 
-  std::string lastMp3;  // the MP3 file that the last source made, if it made one
+  std::string lastMp3;  // the MP3 file that the last track made, if it made one
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
     lastMp3.clear();
     const int quality = platform.QualityPosition();
     const bool mp3Mode = IsMp3Quality(quality);
-    const auto [wavPath, stamped] = ChooseOutputPath(source, mp3Mode, config, platform);
-    if (stamped && !source.clipboard) platform.Sleep(kTimeStampPauseMs);
+    const int formatCode = JobFormatCode(quality);
 
-    if (!platform.Decode(source)) {
+    DecodedSource decoded;
+    if (!platform.Decode(source, decoded)) {
       outcome.skipped.push_back(i);
       continue;
     }
     if (platform.CancelRequested()) return cancelled();
 
-    platform.Record(wavPath, JobFormatCode(quality));
-    if (platform.CancelRequested()) {
-      platform.RemoveFile(wavPath);
-      return cancelled();
-    }
+    bool forLimit = false;
+    const std::vector<text::TrackRange> tracks = PlanSourceTracks(decoded, formatCode, config, platform, forLimit);
+    const auto [paths, stamped] = ChooseTrackPaths(source, tracks.size(), mp3Mode, config, platform);
+    if (stamped && !source.clipboard) platform.Sleep(kTimeStampPauseMs);
 
-    if (mp3Mode) {
-      if (platform.CancelRequested()) return cancelled();
-      if (!platform.FileExists(config.converterPath)) {
-        outcome.converterMissing = true;
-      } else {
-        const std::string mp3Path = Mp3PathOf(wavPath);
-        const ProcessRun run = platform.RunProcess(ConverterCommandLine(config.converterPath, wavPath, mp3Path));
-        // Only a converter that says it succeeded and left something to play replaces the
-        // wave file; anything else keeps the recording as it is, and takes away what a
-        // failed or ended converter left, lest it be listed and keep the name taken.
-        if (run.end == ProcessRun::End::Exited && run.exitCode == 0 && platform.FileSize(mp3Path) > 0) {
-          platform.RemoveFile(wavPath);
-          lastMp3 = mp3Path;
-        } else if (platform.FileExists(mp3Path)) {
-          platform.RemoveFile(mp3Path);
+    const std::size_t spoken = text::SpokenCharacters(decoded.text.sjis);
+    std::size_t spokenDone = 0;
+    for (std::size_t k = 0; k < tracks.size(); ++k) {
+      const std::string& wavPath = paths[k];
+      lastMp3.clear();
+      platform.ShowProgress({i + 1, sources.size(), k + 1, tracks.size(),
+                             spoken ? static_cast<int>(spokenDone * 100 / spoken) : 0});
+      const std::u16string trackText = text::TrackText(decoded.text, tracks[k], decoded.voice2);
+      platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
+      spokenDone += text::SpokenCharacters(
+          std::string_view(decoded.text.sjis).substr(tracks[k].begin, tracks[k].end - tracks[k].begin));
+      if (platform.CancelRequested()) {
+        // The finished tracks stay; the one that was being made goes.
+        platform.RemoveFile(wavPath);
+        outcome.tracks += k;
+        return cancelled();
+      }
+
+      if (mp3Mode) {
+        if (platform.CancelRequested()) {
+          outcome.tracks += k + 1;
+          return cancelled();
         }
-        if (run.end == ProcessRun::End::Cancelled) return cancelled();
+        if (!platform.FileExists(config.converterPath)) {
+          outcome.converterMissing = true;
+        } else {
+          const std::string mp3Path = Mp3PathOf(wavPath);
+          const ProcessRun run =
+              platform.RunProcess(ConverterCommandLine(config.converterPath, wavPath, mp3Path));
+          // Only a converter that says it succeeded and left something to play replaces the
+          // wave file; anything else keeps the recording as it is, and takes away what a
+          // failed or ended converter left, lest it be listed and keep the name taken.
+          if (run.end == ProcessRun::End::Exited && run.exitCode == 0 && platform.FileSize(mp3Path) > 0) {
+            platform.RemoveFile(wavPath);
+            lastMp3 = mp3Path;
+          } else if (platform.FileExists(mp3Path)) {
+            platform.RemoveFile(mp3Path);
+          }
+          if (run.end == ProcessRun::End::Cancelled) {
+            outcome.tracks += k + 1;
+            return cancelled();
+          }
+        }
       }
     }
+    outcome.tracks += tracks.size();
+    outcome.splitForLimit = outcome.splitForLimit || forLimit;
     outcome.recorded.push_back(i);
   }
 
@@ -176,6 +318,32 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
   }
   outcome.end = JobEnd::Finished;
   return outcome;
+}
+
+std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int formatCode, const JobConfig& config,
+                                               JobPlatform& platform, bool& splitForLimit) {
+  splitForLimit = false;
+  const std::string_view sjis = source.text.sjis;
+  const bool byLength = config.splitMinutes > 0;
+  const bool nearLimit = MayPassLimit(text::SpokenCharacters(sjis), formatCode, config.wavLimitBytes);
+  text::TrackPlanRequest request;
+  request.atHeadings = config.splitAtHeadings;
+  if (!byLength && !nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
+
+  // Measured only when the answer can change the plan.
+  const double measured = platform.CharactersPerMinute();
+  if (byLength)
+    request.targetCharacters =
+        CharactersForMinutes(measured > 0 ? measured : kTypicalCharactersPerMinute, config.splitMinutes);
+  if (!nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
+
+  // Without a measurement the slowest pace keeps every file under the limit.
+  const double pace = measured > 0 ? measured : kSlowestCharactersPerMinute;
+  const std::size_t unlimited = text::PlanTracks(sjis, source.text.headings, request).size();
+  request.maxCharacters = MaxTrackCharacters(pace, formatCode, config.wavLimitBytes);
+  std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, source.text.headings, request);
+  splitForLimit = tracks.size() > unlimited;
+  return tracks;
 }
 
 }  // namespace recording

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tracks.h"
+
 namespace recording {
 
 // The quality box's last row: recorded at 48 kHz stereo, then converted to MP3.
@@ -60,6 +62,61 @@ struct Source {
   std::string fullPath;
 };
 
+// A source's text, ready to be cut into tracks, and the voice-2 settings it was read with.
+struct DecodedSource {
+  text::PreparedText text;
+  std::optional<text::Voice2Settings> voice2;  // voice 2 on: each track's text is SAPI XML
+};
+
+// What the recording dialog shows and the progress key speaks. Positions are 1-based.
+struct JobProgress {
+  std::size_t file = 0, fileCount = 0;
+  std::size_t track = 0, trackCount = 0;
+  int percent = 0;  // of the spoken characters of the current file
+  bool operator==(const JobProgress& o) const {
+    return file == o.file && fileCount == o.fileCount && track == o.track && trackCount == o.trackCount &&
+           percent == o.percent;
+  }
+};
+// "3/12 ファイル　2/7 トラック　45%" (Shift_JIS)
+std::string ProgressText(const JobProgress& progress);
+
+// ---- Tracks ----
+
+// The wave file's sizes are 32-bit: no file may grow past 4 GiB.
+inline constexpr unsigned long long kWavLimitBytes = 0xFFFFFFFFull;
+// A pace no voice is slower than, for deciding without measuring that a text is far too short
+// to come near the limit.
+inline constexpr double kSlowestCharactersPerMinute = 60.0;
+// The pace assumed when a voice could not be measured.
+inline constexpr double kTypicalCharactersPerMinute = 350.0;
+
+// Bytes a second of speech takes at a RecSAPI format code; 0 for a code that names no format.
+unsigned long BytesPerSecondOfCode(int formatCode);
+// The most spoken characters a track may hold at the pace and format so that its wave file
+// stays under `limitBytes`, with a margin for the estimate (it is measured on one sentence,
+// and pauses at punctuation vary). 0 when nothing limits it (no known format).
+std::size_t MaxTrackCharacters(double charactersPerMinute, int formatCode, unsigned long long limitBytes);
+// Spoken characters in `minutes` at the pace.
+std::size_t CharactersForMinutes(double charactersPerMinute, int minutes);
+// Whether a text of `spoken` characters could pass the limit at the slowest pace: only then
+// is the voice's pace worth measuring for it.
+bool MayPassLimit(std::size_t spoken, int formatCode, unsigned long long limitBytes);
+
+// The length of the speech in a wave file's bytes, from its format and data chunks; nothing
+// when they cannot be found. What measures a voice's pace.
+std::optional<double> WaveSeconds(std::string_view bytes);
+// The sample a voice's pace is measured on: ordinary prose with the punctuation that makes a
+// voice pause (Shift_JIS).
+std::string PaceSample();
+// Spoken characters a minute from the sample's spoken characters and the seconds it took; 0
+// when the figure is no use.
+double PaceOf(std::size_t spokenCharacters, double seconds);
+
+// The path of track `index` (1-based) of `count` made from a recording's path: "_01" before
+// ".wav", with as many digits as the count needs and at least two. One track keeps the path.
+std::string TrackPath(const std::string& wavPath, std::size_t index, std::size_t count);
+
 // How a run of the converter ended.
 struct ProcessRun {
   enum class End { NotStarted, Exited, Cancelled };
@@ -81,10 +138,15 @@ public:
   virtual void Sleep(int milliseconds) = 0;
   // The quality box's selected row, read when a source starts.
   virtual int QualityPosition() = 0;
-  // Reads and decodes the source and keeps its text for Record; false when it cannot be read.
-  virtual bool Decode(const Source& source) = 0;
-  // Speaks the decoded text into the wave file and frees the text; returns when it is written.
-  virtual void Record(const std::string& wavPath, int formatCode) = 0;
+  // Reads and decodes the source; false when it cannot be read.
+  virtual bool Decode(const Source& source, DecodedSource& decoded) = 0;
+  // Speaks the text into the wave file; returns when it is written.
+  virtual void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // The recording voice's pace in spoken characters a minute, measured once for a voice and
+  // rate and kept; 0 when it cannot be measured.
+  virtual double CharactersPerMinute() = 0;
+  // Called as the job moves on; the dialog shows it.
+  virtual void ShowProgress(const JobProgress& progress) = 0;
   // The speech library's tear-down form: nothing is spoken.
   virtual void AbortRecording() = 0;
   // Runs the converter's command line hidden and waits until it exits, or until a cancel is
@@ -95,6 +157,12 @@ public:
 struct JobConfig {
   std::string dataFolder;
   std::string converterPath;
+  // How the user asked for each source to be cut: at an Aozora text's headings, and every so
+  // many minutes of speech (0: not by length).
+  bool splitAtHeadings = false;
+  int splitMinutes = 0;
+  // The largest wave file the job may make; lowered by the tests.
+  unsigned long long wavLimitBytes = kWavLimitBytes;
 };
 
 enum class JobEnd { Finished = 1, Cancelled = 2 };
@@ -104,7 +172,17 @@ struct JobOutcome {
   std::vector<std::size_t> recorded;  // positions of the sources that were recorded
   std::vector<std::size_t> skipped;   // positions of the sources that could not be read
   bool converterMissing = false;      // MP3 mode found no converter: wave files were kept
+  std::size_t tracks = 0;             // track files made, one for each source that was not cut
+  bool splitForLimit = false;         // a source was cut only to keep its files under the limit
 };
+
+// Whether the end of a finished job tells how many tracks it made: when any source was cut.
+inline bool AnnouncesTracks(const JobOutcome& outcome) { return outcome.tracks > outcome.recorded.size(); }
+
+// The tracks of a decoded source by the job's settings; one track when nothing cuts it.
+// `splitForLimit` says whether the limit alone made it more than one.
+std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int formatCode, const JobConfig& config,
+                                               JobPlatform& platform, bool& splitForLimit);
 
 // Chooses the output path of a source. A text entry takes its plain name unless that is
 // taken, then a time-stamped one; the clipboard always a time-stamped one. A name is taken
@@ -113,6 +191,10 @@ struct JobOutcome {
 // is time-stamped.
 std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
                                               JobPlatform& platform);
+// The same for a set of `count` tracks: every name of the set plain, or, when any of them
+// is taken, every one time-stamped.
+std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
+                                                           const JobConfig& config, JobPlatform& platform);
 
 // The whole job over the sources in order, with its check points:
 //   at the start, a pending request records nothing (the speech library's tear-down);

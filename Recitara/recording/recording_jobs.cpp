@@ -14,6 +14,7 @@
 #include "recording/text_decoding.h"
 #include "resources/resource.h"
 #include "scoped_win.h"
+#include "shell/settings_core.h"
 #include "text_encoding.h"
 
 RecordingStateRecord RecordingState;
@@ -36,6 +37,12 @@ constexpr char kNoConverterMessage[] =
 constexpr DWORD kConverterCancelPollMs = 100;
 constexpr DWORD kConverterEndWaitMs = 5000;
 constexpr UINT kConverterEndedExitCode = 1;
+
+// Where a voice's measured pace is kept, one value a voice and rate: "<voice>|<rate>" holds
+// spoken characters a minute, times ten.
+constexpr char kPaceKeyPath[] = "Software\\Harrowfen\\Recitara\\Pace";
+// The sample is recorded small: its length is all that is read.
+constexpr int kPaceFormatCode = 7;
 
 constexpr int kDialogFinished = 1;
 constexpr int kDialogNoSpeech = 3;
@@ -77,22 +84,35 @@ public:
   }
   void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
   int QualityPosition() override { return SelectedIndex(QualityCombo); }
-  bool Decode(const recording::Source& source) override {
-    text_ = source.clipboard ? DecodeClipboardText(mainWindow_, &dictionary_)
-                             : DecodeTextFile(mainWindow_, source.fullPath, &dictionary_);
-    return text_.status == DecodeStatus::Ok;
+  bool Decode(const recording::Source& source, recording::DecodedSource& decoded) override {
+    PreparedSource prepared = source.clipboard ? PrepareClipboardText(mainWindow_, &dictionary_)
+                                               : PrepareTextFile(mainWindow_, source.fullPath, &dictionary_);
+    if (prepared.status != DecodeStatus::Ok) return false;
+    decoded.text = std::move(prepared.text);
+    decoded.voice2 = std::move(prepared.voice2);
+    return true;
   }
-  void Record(const std::string& wavPath, int formatCode) override {
+  void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) override {
     RecordingState.currentOutputPath = wavPath;
-    const RecordingVoice voice =
-        ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
-    speech_.Record(WidePath(wavPath), text_.text.c_str(), mainWindow_, voice, text_.xml, formatCode);
-    text_ = DecodedText{};
+    const std::wstring wide(text.begin(), text.end());
+    speech_.Record(WidePath(wavPath), wide.c_str(), mainWindow_, Voice(), xml, formatCode);
   }
   void AbortRecording() override {
-    const RecordingVoice voice =
-        ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
-    speech_.Abort(mainWindow_, voice, recording::JobFormatCode(SelectedIndex(QualityCombo)));
+    speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
+  }
+  double CharactersPerMinute() override {
+    const std::string name = PaceName();
+    if (const double kept = KeptPace(name); kept > 0) return kept;
+    const double measured = MeasurePace();
+    if (measured > 0) KeepPace(name, measured);
+    return measured;
+  }
+  void ShowProgress(const recording::JobProgress& progress) override {
+    {
+      scoped::ExclusiveLock lock(RecordingState.progressLock);
+      RecordingState.progressText = recording::ProgressText(progress);
+    }
+    PostMessageA(RecordingState.recDialogWindow.load(), kRecProgressMessage, 0, 0);
   }
   recording::ProcessRun RunProcess(const std::string& commandLine) override {
     using End = recording::ProcessRun::End;
@@ -123,10 +143,73 @@ public:
   }
 
 private:
+  static RecordingVoice Voice() {
+    return ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
+  }
+
+  // The voice as the list names it and the rate's position: what the pace depends on.
+  static std::string PaceName() {
+    std::string name;
+    const int index = SelectedIndex(Voice1NameCombo);
+    const LRESULT length = index < 0 ? CB_ERR : SendMessageA(Voice1NameCombo, CB_GETLBTEXTLEN, index, 0);
+    if (length != CB_ERR && length > 0) {
+      name.assign(static_cast<std::size_t>(length) + 1, '\0');
+      const LRESULT got = SendMessageA(Voice1NameCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(name.data()));
+      name.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    return name + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
+  }
+
+  static double KeptPace(const std::string& name) {
+    scoped::RegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return 0;
+    DWORD type = 0, data = 0, size = sizeof data;
+    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof data)
+      return 0;
+    return data / 10.0;
+  }
+
+  static void KeepPace(const std::string& name, double pace) {
+    scoped::RegKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                        key.put(), nullptr) != ERROR_SUCCESS)
+      return;
+    const DWORD data = static_cast<DWORD>(pace * 10.0 + 0.5);
+    RegSetValueExA(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  }
+
+  // Records the sample with the recording voice into a temporary file and times it.
+  double MeasurePace() {
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH) return 0;
+    const std::string path = std::string(folder) + "RecitaraPace.wav";
+    const std::string sample = recording::PaceSample();
+    const std::u16string spoken = text::SjisToUtf16(sample);
+    const std::wstring wide(spoken.begin(), spoken.end());
+    speech_.Record(WidePath(path), wide.c_str(), mainWindow_, Voice(), false, kPaceFormatCode);
+    std::string bytes;
+    {
+      scoped::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+      LARGE_INTEGER size{};
+      if (file && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20)) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+        bytes.resize(got);
+      }
+    }
+    ::DeleteFileA(path.c_str());
+    const std::optional<double> seconds = recording::WaveSeconds(bytes);
+    return seconds ? recording::PaceOf(text::SpokenCharacters(sample), *seconds) : 0;
+  }
+
   HWND mainWindow_;
   SpeechRecorder& speech_;
   const text::DictionaryMatcher& dictionary_;
-  DecodedText text_;
 };
 
 // The sources were settled by the command.
@@ -138,7 +221,9 @@ DWORD RunJob(Job& job) {
       // Read once for the whole job: a change made meanwhile applies from the next job.
       const text::DictionaryMatcher dictionary = LoadDictionaryMatcher();
       Win32JobPlatform platform(job.mainWindow, speech, dictionary);
-      const recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
+      recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
+      config.splitAtHeadings = recitara::SplitsAtHeadings(RecordingSplit);
+      config.splitMinutes = recitara::TrackMinutesOfSplit(RecordingSplit);
       job.outcome = recording::RunRecordingJob(job.sources, config, platform);
       result = static_cast<int>(job.outcome.end);
     } else {
@@ -205,7 +290,12 @@ void FinishJob(Job& job, INT_PTR result) {
     SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
     SetFocus(AudioList);
     LastFocus = AudioList;
-    SpeakFeedback(kAnnounceRecordingFinished);
+    if (!recording::AnnouncesTracks(job.outcome)) {
+      SpeakFeedback(kAnnounceRecordingFinished);
+    } else {
+      const int tracks = static_cast<int>(job.outcome.tracks);
+      SpeakFeedback(job.outcome.splitForLimit ? kAnnounceTracksMadeForLimit : kAnnounceTracksMade, tracks, 0);
+    }
     if (!job.outcome.skipped.empty()) {
       const std::string text =
           kSkippedMessageHead + std::to_string(job.outcome.skipped.size()) + kSkippedMessageTail;
@@ -227,10 +317,43 @@ std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
 
 }  // namespace
 
+namespace {
+// The dialog's text has the focus: the progress key reaches it, not the dialog.
+LRESULT CALLBACK RecTextProc(HWND text, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetPropA(text, "RecitaraPreviousProc"));
+  if (message == WM_GETDLGCODE && lParam) {
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key->message == WM_KEYDOWN && (key->wParam == VK_SPACE || key->wParam == VK_F5)) return DLGC_WANTMESSAGE;
+  }
+  if (message == WM_KEYDOWN && (wParam == VK_SPACE || wParam == VK_F5)) {
+    SendMessageA(GetParent(text), kRecProgressKeyMessage, 0, 0);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    RemovePropA(text, "RecitaraPreviousProc");
+    SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  }
+  return previous ? CallWindowProcA(previous, text, message, wParam, lParam) : DefWindowProcA(text, message, wParam, lParam);
+}
+
+std::string ProgressLine() {
+  scoped::ExclusiveLock lock(RecordingState.progressLock);
+  return RecordingState.progressText;
+}
+}  // namespace
+
 INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       RecordingState.recDialogWindow.store(dialog);
+      {
+        scoped::ExclusiveLock lock(RecordingState.progressLock);
+        RecordingState.progressText.clear();
+      }
+      if (HWND text = GetDlgItem(dialog, IDC_REC_DIALOG_TEXT)) {
+        SetPropA(text, "RecitaraPreviousProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(text, GWLP_WNDPROC)));
+        SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecTextProc));
+      }
       Job* job = reinterpret_cast<Job*>(lParam);
       job->worker.reset(CreateThread(nullptr, 0, RecordingWorker, job, 0, nullptr));
       // Without a worker nobody would ever close the dialog.
@@ -248,6 +371,15 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case kEndRecDialogMessage:
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
       return TRUE;
+    case kRecProgressMessage:
+      SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, ProgressLine().c_str());
+      return TRUE;
+    case kRecProgressKeyMessage: {
+      // Spoken without stopping anything: the job goes on on its worker.
+      const std::string line = ProgressLine();
+      if (!line.empty()) SpeakFeedback(line.c_str(), kProgressPauseMs);
+      return TRUE;
+    }
     default:
       return FALSE;
   }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "scoped_win.h"
+
 void RecordAllCommand(HWND mainWindow);
 void RecordSelectedCommand(HWND mainWindow);
 void RecordClipboardCommand(HWND mainWindow);
@@ -18,11 +20,19 @@ struct RecordingStateRecord {
   std::atomic<HWND> recDialogWindow{nullptr};
   // The wave file of the source being recorded; the worker's alone while a job runs.
   std::string currentOutputPath;
+  // The job's progress line as the dialog shows it: written by the worker, read by the
+  // dialog and its progress key.
+  scoped::SrwLock progressLock;
+  std::string progressText;
 };
 extern RecordingStateRecord RecordingState;
 
 // Sent to RecDialog by the worker: wParam is the dialog's result (1 finished, 2 cancelled).
 inline constexpr UINT kEndRecDialogMessage = WM_APP + 0x271;
+// Sent to RecDialog by the worker when the progress line changed.
+inline constexpr UINT kRecProgressMessage = WM_APP + 0x272;
+// Sent to RecDialog by its text when the user presses the progress key (Space or F5).
+inline constexpr UINT kRecProgressKeyMessage = WM_APP + 0x273;
 
 // The clipboard's text into ClipboardEdit; 0 when the clipboard cannot be opened or holds no text.
 int LoadClipboardText(HWND clipboardEdit);

@@ -107,29 +107,54 @@ std::string RichTextThroughControl(HWND mainWindow, std::string sjis) {
   return plain;
 }
 
-// The steps after decoding, with the live voice-2 settings.
-DecodedText Finish(HWND mainWindow, std::string sjis, const text::DictionaryMatcher* dictionary) {
-  DecodedText result;
-  const auto voice2 = ReadVoice2(mainWindow);
+// The passes before the markup, with the live settings.
+PreparedSource Prepare(HWND mainWindow, std::string sjis, const text::DictionaryMatcher* dictionary) {
+  PreparedSource result;
   text::TextPasses passes;
   passes.dictionary = dictionary;
   if (AozoraCleanup) passes.aozora = AozoraRubyBase ? text::AozoraRuby::kBase : text::AozoraRuby::kReading;
-  const std::u16string wide = text::FinishText(std::move(sjis), voice2, passes);
-  result.text.assign(wide.begin(), wide.end());  // the same units, as the type RecSAPI takes
-  result.xml = voice2.has_value();
+  result.text = text::PrepareText(std::move(sjis), passes);
+  result.voice2 = ReadVoice2(mainWindow);
   return result;
 }
 
-DecodedText Failure(DecodeStatus status, DWORD error = 0) {
-  DecodedText result;
+PreparedSource Failure(DecodeStatus status, DWORD error = 0) {
+  PreparedSource result;
   result.status = status;
   result.error = error;
+  return result;
+}
+
+// The whole source as one track.
+DecodedText Whole(PreparedSource prepared) {
+  DecodedText result;
+  result.status = prepared.status;
+  result.error = prepared.error;
+  if (prepared.status != DecodeStatus::Ok) return result;
+  try {
+    const text::TrackRange all{0, prepared.text.sjis.size(), false};
+    const std::u16string wide = text::TrackText(prepared.text, all, prepared.voice2);
+    result.text.assign(wide.begin(), wide.end());  // the same units, as the type RecSAPI takes
+  } catch (const std::bad_alloc&) {
+    result.status = DecodeStatus::OutOfMemory;
+    result.error = ERROR_OUTOFMEMORY;
+    return result;
+  }
+  result.xml = prepared.voice2.has_value();
   return result;
 }
 
 }  // namespace
 
 DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath, const text::DictionaryMatcher* dictionary) {
+  return Whole(PrepareTextFile(mainWindow, fullPath, dictionary));
+}
+
+DecodedText DecodeClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
+  return Whole(PrepareClipboardText(mainWindow, dictionary));
+}
+
+PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, const text::DictionaryMatcher* dictionary) {
   scoped::FileHandle file;
   if (!CreateFileHandle(file.put(), fullPath.c_str(), 3)) return Failure(DecodeStatus::CannotOpen, GetLastError());
   LARGE_INTEGER size{};
@@ -148,16 +173,16 @@ DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath, const t
     }
     std::string sjis = text::FileBytesToShiftJis(std::move(bytes), position);
     sjis = RichTextThroughControl(mainWindow, std::move(sjis));
-    return Finish(mainWindow, std::move(sjis), dictionary);
+    return Prepare(mainWindow, std::move(sjis), dictionary);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
   }
 }
 
-DecodedText DecodeClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
+PreparedSource PrepareClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
   try {
     std::string bytes = WindowText(Control(mainWindow, IDC_CLIPBOARD_EDIT));
-    return Finish(mainWindow, text::ClipboardBytesToShiftJis(std::move(bytes)), dictionary);
+    return Prepare(mainWindow, text::ClipboardBytesToShiftJis(std::move(bytes)), dictionary);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
   }

@@ -5,7 +5,10 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
+
+#include "tracks.h"
 
 namespace text {
 class DictionaryMatcher;
@@ -27,6 +30,18 @@ struct DecodedText {
   // GetLastError() of the failed call, for CannotOpen and CannotRead.
   DWORD error = 0;
 };
+
+// A source read and taken through the passes before the markup, for a job that cuts it into
+// tracks and marks each one up itself.
+struct PreparedSource {
+  DecodeStatus status = DecodeStatus::Ok;
+  text::PreparedText text;
+  std::optional<text::Voice2Settings> voice2;  // voice 2 was on
+  DWORD error = 0;
+};
+PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath,
+                               const text::DictionaryMatcher* dictionary = nullptr);
+PreparedSource PrepareClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary = nullptr);
 
 // Reads the file whole (HFFile, mode 3), settles its character code by CharCodeCombo,
 // reduces rich text to plain text through RichTextBuffer, applies the user's dictionary

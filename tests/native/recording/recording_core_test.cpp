@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -108,6 +109,11 @@ public:
   std::vector<int> sleeps;
   int aborts = 0;
   std::string decoded;
+  std::map<std::string, std::string> texts;  // display name to its Shift_JIS text; "本文。" otherwise
+  std::vector<std::u16string> spokenTexts;
+  double pace = 600;  // spoken characters a minute
+  int paceMeasurements = 0;
+  std::vector<JobProgress> progress;
 
   bool CancelRequested() override {
     ++checks;
@@ -134,16 +140,24 @@ public:
     nowMs += ms;
   }
   int QualityPosition() override { return quality; }
-  bool Decode(const Source& s) override {
+  bool Decode(const Source& s, DecodedSource& out) override {
     if (unreadable.count(s.displayName)) return false;
     decoded = s.clipboard ? "clipboard" : s.fullPath;
+    const auto text = texts.find(s.displayName);
+    out.text.sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
     return true;
   }
-  void Record(const std::string& wav, int code) override {
+  void Record(const std::string& wav, const std::u16string& text, bool, int code) override {
     recordings.emplace_back(wav, code);
+    spokenTexts.push_back(text);
     files[wav] = 1000;
     nowMs += 200;  // speaking takes time
   }
+  double CharactersPerMinute() override {
+    ++paceMeasurements;
+    return pace;
+  }
+  void ShowProgress(const JobProgress& p) override { progress.push_back(p); }
   void AbortRecording() override { ++aborts; }
   ProcessRun RunProcess(const std::string& line) override {
     commandLines.push_back(line);
@@ -395,6 +409,183 @@ TEST(RecordingJob, ASkippedLastSourceDoesNotMakeTheFinalCancelDeleteAnEarlierMp3
   p.cancelAtCheck = 1 + 3 + 1;  // a.txt: 3 checks; b.txt: none (skipped); then the final one
   RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
   EXPECT_EQ(p.Names(), std::set<std::string>{"a.mp3"});
+}
+
+// ---- Tracks ----
+
+// 600 spoken characters in sentences of six; at the fake's 600 a minute, one minute.
+const std::string kSentence = "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x81\x42";  // あいうえお。
+std::string Sentences(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += kSentence;
+  return s;
+}
+
+JobConfig SplitConfig(int minutes) {
+  JobConfig c = kConfig;
+  c.splitMinutes = minutes;
+  return c;
+}
+
+TEST(TrackNames, NumberedWithAsManyDigitsAsTheCountNeeds) {
+  const std::string wav = kFolder + "\\memo.wav";
+  EXPECT_EQ(TrackPath(wav, 1, 1), wav);
+  EXPECT_EQ(TrackPath(wav, 1, 2), kFolder + "\\memo_01.wav");
+  EXPECT_EQ(TrackPath(wav, 12, 99), kFolder + "\\memo_12.wav");
+  EXPECT_EQ(TrackPath(wav, 7, 100), kFolder + "\\memo_007.wav");
+  EXPECT_EQ(TrackPath(wav, 1000, 1000), kFolder + "\\memo_1000.wav");
+}
+
+TEST(TrackNames, ASetIsPlainOrWhollyTimeStamped) {
+  const Source memo{false, "memo.txt", "C:\\t\\memo.txt"};
+  {
+    FakePlatform p;
+    const auto [paths, stamped] = ChooseTrackPaths(memo, 3, false, kConfig, p);
+    EXPECT_FALSE(stamped);
+    EXPECT_EQ(paths, (std::vector<std::string>{kFolder + "\\memo_01.wav", kFolder + "\\memo_02.wav",
+                                               kFolder + "\\memo_03.wav"}));
+  }
+  // One name of the set taken (its MP3, in MP3 mode): every name is stamped, none mixed.
+  for (const char* taken : {"\\memo_03.wav", "\\memo_02.mp3"}) {
+    FakePlatform p;
+    p.files[kFolder + taken] = 1;
+    const auto [paths, stamped] = ChooseTrackPaths(memo, 3, true, kConfig, p);
+    EXPECT_TRUE(stamped) << taken;
+    const std::string stamp = StampOf(2025, 1, 2, 3, 4, 5);
+    EXPECT_EQ(paths, (std::vector<std::string>{kFolder + "\\memo" + stamp + "_01.wav",
+                                               kFolder + "\\memo" + stamp + "_02.wav",
+                                               kFolder + "\\memo" + stamp + "_03.wav"}))
+        << taken;
+  }
+  // A stamped set that is taken waits for the next second.
+  FakePlatform p;
+  p.files[kFolder + "\\memo_01.wav"] = 1;
+  p.files[kFolder + "\\memo" + StampOf(2025, 1, 2, 3, 4, 5) + "_02.wav"] = 1;
+  EXPECT_EQ(ChooseTrackPaths(memo, 2, false, kConfig, p).first.front(),
+            kFolder + "\\memo" + StampOf(2025, 1, 2, 3, 4, 6) + "_01.wav");
+  // The clipboard's set is always stamped.
+  FakePlatform clip;
+  EXPECT_EQ(ChooseTrackPaths(Source{true, "", ""}, 2, false, kConfig, clip).first.back(),
+            kFolder + "\\ClipText" + StampOf(2025, 1, 2, 3, 4, 5) + "_02.wav");
+}
+
+TEST(TrackLimit, FiguresOfTheWaveFormat) {
+  EXPECT_EQ(BytesPerSecondOfCode(24), 192000u);  // 48 kHz, 16 bits, stereo
+  EXPECT_EQ(BytesPerSecondOfCode(7), 22050u);    // 11.025 kHz, 16 bits, mono
+  EXPECT_EQ(BytesPerSecondOfCode(0), 0u);
+  // At 48 kHz stereo the limit holds about 6 hours 12 minutes; a track is kept to 80% of it.
+  const std::size_t max = MaxTrackCharacters(300, 24, kWavLimitBytes);
+  EXPECT_NEAR(static_cast<double>(max) / 300 / 60, 6.2 * 0.8, 0.05);
+  EXPECT_EQ(CharactersForMinutes(350, 10), 3500u);
+  // 60 characters a minute is slower than any voice: a shorter text never needs measuring.
+  EXPECT_FALSE(MayPassLimit(10000, 24, kWavLimitBytes));
+  EXPECT_TRUE(MayPassLimit(30000, 24, kWavLimitBytes));
+}
+
+TEST(TrackJob, CutByMinutesNamedAsASetWithProgress) {
+  FakePlatform p;
+  p.texts["novel.txt"] = Sentences(300);  // 1800 characters: three minutes
+  const JobOutcome out = RunRecordingJob(Entries({"novel.txt", "memo.txt"}), SplitConfig(1), p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  EXPECT_EQ(p.Names(), (std::set<std::string>{"novel_01.wav", "novel_02.wav", "novel_03.wav", "memo.wav"}));
+  EXPECT_EQ(out.tracks, 4u);
+  EXPECT_FALSE(out.splitForLimit);
+  EXPECT_EQ(p.paceMeasurements, 2);  // asked for each source; the platform keeps the figure
+  ASSERT_EQ(p.progress.size(), 4u);
+  EXPECT_EQ(p.progress[0], (JobProgress{1, 2, 1, 3, 0}));
+  EXPECT_EQ(p.progress[1], (JobProgress{1, 2, 2, 3, 33}));
+  EXPECT_EQ(p.progress[2], (JobProgress{1, 2, 3, 3, 66}));
+  EXPECT_EQ(p.progress[3], (JobProgress{2, 2, 1, 1, 0}));
+  // Each track speaks its piece.
+  ASSERT_EQ(p.spokenTexts.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(p.spokenTexts[k].size(), 600u) << k;
+}
+
+TEST(TrackJob, NoSplittingAskedAndFarFromTheLimitMeasuresNothing) {
+  FakePlatform p;
+  p.texts["novel.txt"] = Sentences(300);
+  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), kConfig, p);
+  EXPECT_EQ(p.Names(), std::set<std::string>{"novel.wav"});
+  EXPECT_EQ(p.paceMeasurements, 0);
+  EXPECT_EQ(out.tracks, 1u);
+}
+
+// A lowered limit stands for the 4 GiB one: at 11.025 kHz mono (22,050 bytes a second) and
+// 600 characters a minute, 5 MB holds about 237 s, 80% of it about 1900 characters.
+TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
+  FakePlatform p;
+  p.texts["novel.txt"] = Sentences(1000);  // 6000 characters: ten minutes
+  p.pace = 600;
+  JobConfig config = kConfig;
+  config.wavLimitBytes = 5'000'000;
+  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
+  EXPECT_EQ(out.tracks, 4u);
+  EXPECT_TRUE(out.splitForLimit);
+  const std::size_t max = MaxTrackCharacters(600, 7, config.wavLimitBytes);
+  for (const std::u16string& t : p.spokenTexts) EXPECT_LE(t.size(), max);
+  // Unmeasurable: the slowest pace, so more tracks but never one over the limit.
+  FakePlatform slow;
+  slow.texts["novel.txt"] = Sentences(1000);
+  slow.pace = 0;
+  EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, slow).tracks, 4u);
+}
+
+TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.texts["novel.txt"] = Sentences(300);
+    // Checks: the start, after decoding, track 1's one (wave) or two (MP3), then the one
+    // after track 2 is spoken.
+    p.cancelAtCheck = quality == 10 ? 1 + 1 + 2 + 1 : 1 + 1 + 1 + 1;
+    const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
+    EXPECT_EQ(out.end, JobEnd::Cancelled);
+    EXPECT_EQ(p.Names(), std::set<std::string>{quality == 10 ? "novel_01.mp3" : "novel_01.wav"}) << quality;
+    EXPECT_EQ(out.tracks, 1u);
+  }
+}
+
+TEST(TrackJob, TheEndTellsTracksOnlyWhenASourceWasCut) {
+  JobOutcome out;
+  out.recorded = {0, 1};
+  out.tracks = 2;
+  EXPECT_FALSE(AnnouncesTracks(out));
+  out.tracks = 12;
+  EXPECT_TRUE(AnnouncesTracks(out));
+}
+
+TEST(TrackJob, ProgressText) {
+  EXPECT_EQ(ProgressText({3, 12, 2, 7, 45}),
+            "3/12 \x83\x74\x83\x40\x83\x43\x83\x8B\x81\x40" "2/7 \x83\x67\x83\x89\x83\x62\x83\x4E\x81\x40" "45%");
+}
+
+// A voice's pace is measured from the wave file of a sample.
+TEST(TrackPace, WaveSecondsAndPace) {
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  auto wave = [&](std::uint32_t dataSize, std::size_t held, bool list) {
+    std::string fmt = std::string("\x01\x00\x01\x00", 4) + le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4);
+    std::string w = "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + fmt;
+    if (list) w += "LIST" + le32(3) + "abc" + std::string(1, '\0');  // odd size, padded
+    return w + "data" + le32(dataSize) + std::string(held, '\0');
+  };
+  EXPECT_DOUBLE_EQ(*WaveSeconds(wave(88200, 88200, false)), 2.0);
+  EXPECT_DOUBLE_EQ(*WaveSeconds(wave(88200, 88200, true)), 2.0);
+  // A size never filled in (0) or larger than the file: what the file holds.
+  EXPECT_DOUBLE_EQ(*WaveSeconds(wave(0, 44100, false)), 1.0);
+  EXPECT_DOUBLE_EQ(*WaveSeconds(wave(0xFFFFFFF0u, 44100, false)), 1.0);
+  EXPECT_FALSE(WaveSeconds(""));
+  EXPECT_FALSE(WaveSeconds("RIFF\0\0\0\0WAVEdata"));
+  EXPECT_FALSE(WaveSeconds(std::string("RIFF\0\0\0\0WAVEdata\x10\0\0\0", 16) + std::string(16, '\0'))) << "no format";
+  // A chunk claiming more than the file ends the walk instead of wrapping round.
+  EXPECT_FALSE(WaveSeconds("RIFF" + le32(0) + "WAVE" + "junk" + le32(0xFFFFFFF8u)));
+
+  EXPECT_DOUBLE_EQ(PaceOf(70, 4.2), 1000.0);
+  EXPECT_EQ(PaceOf(70, 0.5), 0.0) << "a stub voice's near-empty file is no measurement";
+  EXPECT_EQ(PaceOf(0, 4), 0.0);
+  EXPECT_EQ(text::SpokenCharacters(PaceSample()), 72u);
 }
 
 }  // namespace

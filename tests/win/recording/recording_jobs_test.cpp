@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "app_state.h"
 
 namespace {
 
@@ -333,6 +334,9 @@ protected:
     RemoveRecordedEntries = 0;
     AozoraCleanup = 1;
     AozoraRubyBase = 0;
+    RecordingSplit = 0;
+    // Every test measures the voices' pace afresh.
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace");
     ProgramFolder = ProgramFolderWith("real", realConverter.c_str());
     ClearAnnouncements();
   }
@@ -696,6 +700,101 @@ TEST_F(RecordingTest, ALateCancelDoesNotCancelTheNextJob) {
   JobRun run = RunJob(CMD_RECORD_ALL);
   EXPECT_EQ(Recordings(), std::vector<std::string>{"late.wav"});
   EXPECT_EQ(GetFocus(), AudioList);
+}
+
+// ---- tracks ----
+
+double Seconds(const std::string& path) {
+  Wave w;
+  if (!ReadWave(path, w)) return -1;
+  return static_cast<double>(w.info.dataSize) / (w.info.sampleRate * w.info.blockAlign);
+}
+
+std::string RecText(HWND rec, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(rec, id, text, sizeof text);
+  return text;
+}
+
+// Three chapters of 11, 12 and 13 spoken characters, the title and author going with the
+// first: the tone voice gives each character 60 ms and each track 100 ms of silence after it.
+const char kChapters[] =
+    "題名\r\n作者\r\n\r\n"
+    "一［＃「一」は中見出し］\r\n\r\nあいうえお。\r\n\r\n"
+    "二［＃「二」は中見出し］\r\n\r\nかきくけこさしすせそ。\r\n\r\n"
+    "三［＃「三」は中見出し］\r\n\r\nたちつてと。\r\nなにぬねの。\r\n";
+
+TEST_F(RecordingTest, HeadingsCutAnAozoraTextIntoNumberedTracks) {
+  const std::string folder = TestFolder("headings");
+  WriteSjis(folder + "\\novel.txt", kChapters);
+  RegisterFiles(folder, {"novel.txt"});
+  RecordingSplit = 1;
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  EXPECT_TRUE(run.messages.empty());
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left, (std::vector<std::string>{"novel_01.wav", "novel_02.wav", "novel_03.wav"}));
+  const int chars[] = {11, 12, 13};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(Seconds(kData + "\\" + left[k]), chars[k] * 0.060 + 0.100, 0.03) << k;
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"テキスト録音が終了しました。3個のトラックに分けました。"});
+
+  // Unsplit, the same text is one file; a set whose name is taken goes to a stamped set.
+  RecordingSplit = 0;
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_TRUE(Exists(kData + "\\novel.wav"));
+  RemoveFiles(kData, "novel_02.wav");
+  RecordingSplit = 1;
+  RunJob(CMD_RECORD_ALL);
+  REQUIRE_JAPANESE_NAMES();
+  left = Recordings();
+  EXPECT_EQ(left.size(), 3u + 1u + 3u);
+  EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                          [](const std::string& n) { return n.find("\x81\x6A_0") != std::string::npos; }),
+            3);
+}
+
+// About 35 minutes of speech at the slowest rate (180 ms a character) in sentences of 20
+// characters: "約10分ごと" makes four tracks, the first three within 15% of ten minutes.
+TEST_F(RecordingTest, AboutTenMinutesATrackFromTheMeasuredPace) {
+  const std::string folder = TestFolder("minutes");
+  std::string text;
+  for (int i = 0; i < 584; ++i) text += "あいうえおかきくけこさしすせそたちつて。\r\n";
+  WriteSjis(folder + "\\long.txt", text);
+  RegisterFiles(folder, {"long.txt"});
+  Select(Voice1RateCombo, 0);
+  RecordingSplit = 2;
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  EXPECT_TRUE(run.messages.empty());
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left, (std::vector<std::string>{"long_01.wav", "long_02.wav", "long_03.wav", "long_04.wav"}));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(Seconds(kData + "\\" + left[k]), 600.0, 90.0) << k;
+  EXPECT_GT(Seconds(kData + "\\long_04.wav"), 0.0);
+  // The pace was kept: the next job measures nothing and cuts the same.
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace", 0, KEY_READ, &key), ERROR_SUCCESS);
+  if (key) RegCloseKey(key);
+}
+
+// Cancel while track 2 is spoken keeps track 1 and nothing of track 2; the progress key
+// speaks the dialog's progress line meanwhile.
+TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) {
+  const std::string folder = TestFolder("track-cancel");
+  WriteSjis(folder + "\\novel.txt", kChapters);
+  RegisterFiles(folder, {"novel.txt"});
+  RecordingSplit = 1;
+  SlowVoice();
+  std::string shown;
+  JobRun run = RunJob(CMD_RECORD_ALL, [&](HWND rec) {
+    ASSERT_TRUE(WaitFor([&] { return RecText(rec, IDC_REC_PROGRESS_TEXT).find("2/3") != std::string::npos; }, 30000));
+    shown = RecText(rec, IDC_REC_PROGRESS_TEXT);
+    PostMessageA(GetDlgItem(rec, IDC_REC_DIALOG_TEXT), WM_KEYDOWN, VK_F5, 0);
+    ASSERT_TRUE(WaitFor([] { return !Announcements().empty(); }, 10000));
+    Cancel(rec);
+  });
+  EXPECT_EQ(shown, "1/1 ファイル　2/3 トラック　30%");
+  EXPECT_EQ(Announcements(), std::vector<std::string>{shown}) << "spoken, and nothing at the cancelled end";
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"novel_01.wav"});
 }
 
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one

@@ -1,0 +1,265 @@
+// Cutting a source into tracks: where the cuts fall, and that the tracks together speak
+// exactly what the whole text speaks.
+#include "tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dictionary_matcher.h"
+#include "text_encoding.h"
+#include "utf.h"
+
+using namespace text;
+
+namespace {
+
+std::string S(const char* utf8) { return Utf8ToSjis(utf8); }
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+std::string Piece(const std::string& sjis, const TrackRange& t) { return sjis.substr(t.begin, t.end - t.begin); }
+
+// The tracks cover the text whole, in order, without overlap or empty pieces.
+void ExpectCover(const std::string& sjis, const std::vector<TrackRange>& tracks) {
+  ASSERT_FALSE(tracks.empty());
+  EXPECT_EQ(tracks.front().begin, 0u);
+  EXPECT_EQ(tracks.back().end, sjis.size());
+  for (std::size_t k = 0; k < tracks.size(); ++k) {
+    if (!sjis.empty()) {
+      EXPECT_LT(tracks[k].begin, tracks[k].end) << k;
+    }
+    if (k) {
+      EXPECT_EQ(tracks[k].begin, tracks[k - 1].end) << k;
+    }
+  }
+}
+
+std::vector<std::size_t> SpokenLengths(const std::string& sjis, const std::vector<TrackRange>& tracks) {
+  std::vector<std::size_t> out;
+  for (const TrackRange& t : tracks) out.push_back(SpokenCharacters(Piece(sjis, t)));
+  return out;
+}
+
+TEST(Tracks, SpokenCharactersPassOverWhiteSpace) {
+  struct Case { const char* text; std::size_t spoken; } cases[] = {
+      {"", 0},
+      {"あいう。", 4},
+      {"あ い\tう\r\nえ　お", 5},  // the ideographic space is silent too
+      {"abc 123", 6},
+      {"\xE3\x80\x80\r\n", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpokenCharacters(S(c.text)), c.spoken) << c.text;
+  // A lead byte with nothing after it is one character, not a read past the end.
+  EXPECT_EQ(SpokenCharacters(std::string("a\x82", 2)), 2u);
+}
+
+TEST(Tracks, NothingAskedIsOneTrack) {
+  const std::string s = Repeat(S("あいうえお。\r\n"), 50);
+  EXPECT_EQ(PlanTracks(s, {}, {}), (std::vector<TrackRange>{{0, s.size(), false}}));
+  EXPECT_EQ(PlanTracks("", {}, {true, 100, 50}).size(), 1u);
+}
+
+// Sentences of six spoken characters: a cut after 。 can only fall on a multiple of six.
+TEST(Tracks, LengthCutsFallOnTheSentenceEndNearestTheTarget) {
+  const std::string sentence = S("あいうえお。");
+  const std::string s = Repeat(sentence, 100);  // 600 spoken characters
+  TrackPlanRequest request;
+  request.targetCharacters = 100;
+  const auto tracks = PlanTracks(s, {}, request);
+  ExpectCover(s, tracks);
+  // 102 is nearer 100 than 96 is.
+  EXPECT_EQ(SpokenLengths(s, tracks), (std::vector<std::size_t>{102, 102, 102, 102, 102, 90}));
+  for (const TrackRange& t : tracks) EXPECT_EQ(Piece(s, t).substr(Piece(s, t).size() - 2), S("。"));
+}
+
+TEST(Tracks, ACutTakesTheClosingBracketAndLineBreakWithItsSentence) {
+  const std::string s = Repeat(S("「あいうえ。」\r\n"), 40);  // 7 spoken each
+  TrackPlanRequest request;
+  request.targetCharacters = 70;
+  const auto tracks = PlanTracks(s, {}, request);
+  ExpectCover(s, tracks);
+  ASSERT_GT(tracks.size(), 1u);
+  for (std::size_t k = 0; k + 1 < tracks.size(); ++k) {
+    EXPECT_EQ(Piece(s, tracks[k]).substr(Piece(s, tracks[k]).size() - 6), S("。」\r\n")) << k;
+    EXPECT_FALSE(tracks[k + 1].insideQuote) << k;
+  }
+}
+
+TEST(Tracks, LengthCutsWithoutSentenceEndsAndShortTexts) {
+  TrackPlanRequest request;
+  request.targetCharacters = 300;
+  // No sentence end at all: cut where the target falls, on a character boundary.
+  const std::string run = Repeat(S("あ"), 1000);
+  const auto tracks = PlanTracks(run, {}, request);
+  ExpectCover(run, tracks);
+  EXPECT_EQ(SpokenLengths(run, tracks), (std::vector<std::size_t>{300, 300, 300, 100}));
+  for (const TrackRange& t : tracks) EXPECT_EQ(t.begin % 2, 0u);
+  // Shorter than a track, or over it by less than a tenth: one track.
+  for (int n : {1, 299, 300, 330}) EXPECT_EQ(PlanTracks(Repeat(S("あ。"), n / 2), {}, request).size(), 1u) << n;
+}
+
+TEST(Tracks, TheLimitAloneCutsIntoFewestEvenTracks) {
+  const std::string s = Repeat(S("あいうえお。"), 100);  // 600
+  TrackPlanRequest request;
+  request.maxCharacters = 250;
+  const auto tracks = PlanTracks(s, {}, request);
+  ExpectCover(s, tracks);
+  const auto lengths = SpokenLengths(s, tracks);
+  EXPECT_EQ(lengths.size(), 3u);
+  for (std::size_t n : lengths) {
+    EXPECT_LE(n, 250u);
+    EXPECT_GE(n, 150u);
+  }
+  // A length target larger than the limit is held to it; no track ever passes it.
+  request.targetCharacters = 1000;
+  for (std::size_t n : SpokenLengths(s, PlanTracks(s, {}, request))) EXPECT_LE(n, 250u);
+  const std::string run = Repeat(S("あ"), 1000);
+  for (std::size_t n : SpokenLengths(run, PlanTracks(run, {}, request))) EXPECT_LE(n, 250u);
+}
+
+const char kHeadings[] =
+    "題名\r\n作者\r\n\r\n"
+    "［＃５字下げ］第一部［＃「第一部」は大見出し］\r\n\r\n"
+    "［＃７字下げ］一［＃「一」は中見出し］\r\n\r\n本文の一。\r\n"
+    "［＃７字下げ］二［＃「二」は中見出し］\r\n\r\n本文の二。\r\n"
+    "［＃見出し］三［＃見出し終わり］\r\n本文の三。\r\n";
+
+TEST(Tracks, HeadingsCutBeforeTheirLinesAndPartTitlesJoinTheirFirstChapter) {
+  TextPasses passes;
+  passes.aozora = AozoraRuby::kReading;
+  const PreparedText p = PrepareText(S(kHeadings), passes);
+  ASSERT_EQ(p.headings.size(), 4u);
+  TrackPlanRequest request;
+  request.atHeadings = true;
+  const auto tracks = PlanTracks(p.sjis, p.headings, request);
+  ExpectCover(p.sjis, tracks);
+  ASSERT_EQ(tracks.size(), 3u);
+  // The title and the author, the part title and chapter one; then two; then three.
+  EXPECT_EQ(Piece(p.sjis, tracks[0]).rfind(S("題名"), 0), 0u);
+  EXPECT_NE(Piece(p.sjis, tracks[0]).find(S("第一部")), std::string::npos);
+  EXPECT_NE(Piece(p.sjis, tracks[0]).find(S("本文の一")), std::string::npos);
+  EXPECT_EQ(Piece(p.sjis, tracks[1]).find_first_not_of(S("　")), Piece(p.sjis, tracks[1]).find(S("二")));
+  EXPECT_NE(Piece(p.sjis, tracks[2]).find(S("本文の三")), std::string::npos);
+
+  // Without headings, or with cutting at them off, one track.
+  EXPECT_EQ(PlanTracks(p.sjis, {}, request).size(), 1u);
+  EXPECT_EQ(PlanTracks(p.sjis, p.headings, {}).size(), 1u);
+}
+
+TEST(Tracks, ALongChapterIsCutByLengthToo) {
+  TextPasses passes;
+  passes.aozora = AozoraRuby::kReading;
+  const std::string text = S(kHeadings) + Repeat(S("あいうえお。"), 50);
+  const PreparedText p = PrepareText(text, passes);
+  TrackPlanRequest request;
+  request.atHeadings = true;
+  request.targetCharacters = 120;
+  const auto tracks = PlanTracks(p.sjis, p.headings, request);
+  ExpectCover(p.sjis, tracks);
+  EXPECT_EQ(tracks.size(), 5u);  // one, two, and three with its 300 more characters in three
+}
+
+TEST(Tracks, ABracketOpenAtACutIsClosedAndReopened) {
+  Voice2Settings v2;
+  v2.voiceName = "Recitara Tone 2";
+  const std::string s = S("地の文。「あいうえお。かきくけこ。」後の文。");
+  TrackPlanRequest request;
+  request.targetCharacters = 10;
+  const auto tracks = PlanTracks(s, {}, request);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_FALSE(tracks[0].insideQuote);
+  EXPECT_TRUE(tracks[1].insideQuote);
+  PreparedText p;
+  p.sjis = s;
+  const std::string open = OpeningTags(v2);
+  for (const TrackRange& t : tracks) {
+    const std::u16string spoken = TrackText(p, t, v2);
+    const std::string back = Utf16ToSjis(spoken);
+    std::size_t opens = 0, closes = 0;
+    for (std::size_t at = back.find(open); at != std::string::npos; at = back.find(open, at + 1)) ++opens;
+    for (std::size_t at = back.find(kClosingTags); at != std::string::npos; at = back.find(kClosingTags, at + 1))
+      ++closes;
+    EXPECT_EQ(opens, 1u);
+    EXPECT_EQ(closes, 1u);
+  }
+  EXPECT_EQ(Utf16ToSjis(TrackText(p, tracks[1], v2)).rfind(open, 0), 0u) << "voice 2 goes on from the start";
+  // Without voice 2 the pieces are the text as it stands.
+  EXPECT_EQ(TrackText(p, tracks[1], std::nullopt), SjisToUtf16(Piece(s, tracks[1])));
+}
+
+TEST(Tracks, EachTrackGetsItsOwnGaiji) {
+  PreparedText p;
+  const std::string mark = "\xF0\x40";
+  p.sjis = S("一") + mark + S("。\r\n二") + mark + mark + S("。");
+  p.gaiji = {{2, U'\U00020B9F', 0}, {10, U'\u9DD7', 0}, {12, U'\u304B', U'\u309A'}};
+  TrackPlanRequest request;
+  request.targetCharacters = 3;
+  const auto tracks = PlanTracks(p.sjis, {}, request);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(TrackText(p, tracks[0], std::nullopt), u"一\U00020B9F。\r\n");
+  EXPECT_EQ(TrackText(p, tracks[1], std::nullopt), u"二\u9DD7\u304B\u309A。");
+}
+
+// The dictionary moves the text after the clean-up found its headings and gaiji: they are
+// found again where they now stand.
+TEST(Tracks, TheDictionaryKeepsHeadingsAndGaijiInPlace) {
+  TextPasses passes;
+  passes.aozora = AozoraRuby::kReading;
+  const DictionaryMatcher dictionary(std::vector<DictionaryEntry>{{"本文", "ほんぶんというながいよみ"}});  // UTF-8
+  passes.dictionary = &dictionary;
+  const std::string text = S(kHeadings) + S("※［＃「口＋七」、U+20B9F、123-4］本文。\r\n");
+  const PreparedText p = PrepareText(text, passes);
+  ASSERT_EQ(p.headings.size(), 4u);
+  for (const AozoraHeading& h : p.headings) {
+    const std::string heading = p.sjis.substr(h.begin, h.end - h.begin);
+    EXPECT_TRUE(heading == S("第一部") || heading == S("一") || heading == S("二") || heading == S("三")) << heading;
+  }
+  ASSERT_EQ(p.gaiji.size(), 1u);
+  EXPECT_EQ(p.sjis.substr(p.gaiji[0].offset, 2), "\xF0\x40");
+  TrackPlanRequest request;
+  request.atHeadings = true;
+  const auto tracks = PlanTracks(p.sjis, p.headings, request);
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_NE(TrackText(p, tracks[2], std::nullopt).find(u"\U00020B9F\u307B\u3093\u3076\u3093"), std::u16string::npos);
+}
+
+#ifdef RECITARA_AOZORA_DIR
+// Every real work, cut at its headings and every 2,000 characters, with voice 2 on: the
+// tracks together are the whole text, and only the markup at the cuts differs.
+TEST(Tracks, RealWorksSpeakTheSameInTracksAsWhole) {
+  const std::filesystem::path works = std::filesystem::path(RECITARA_AOZORA_DIR) / "works";
+  if (!std::filesystem::exists(works)) GTEST_SKIP() << "no " << works;
+  TextPasses passes;
+  passes.aozora = AozoraRuby::kReading;
+  for (const auto& entry : std::filesystem::directory_iterator(works)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::u16string whole = FinishText(bytes, std::nullopt, passes);
+    const PreparedText p = PrepareText(bytes, passes);
+    for (bool atHeadings : {false, true}) {
+      TrackPlanRequest request;
+      request.atHeadings = atHeadings;
+      request.targetCharacters = 2000;
+      const auto tracks = PlanTracks(p.sjis, p.headings, request);
+      ExpectCover(p.sjis, tracks);
+      std::u16string joined;
+      for (const TrackRange& t : tracks) {
+        EXPECT_GT(SpokenCharacters(Piece(p.sjis, t)), 0u) << entry.path() << " " << t.begin;
+        joined += TrackText(p, t, std::nullopt);
+      }
+      EXPECT_EQ(joined, whole) << entry.path();
+      const std::size_t spoken = SpokenCharacters(p.sjis);
+      if (!atHeadings) {
+        EXPECT_GE(tracks.size(), spoken / 3000) << entry.path();
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "tracks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "code_page_932.h"
+#include "shift_jis.h"
+
+namespace text {
+namespace {
+
+constexpr std::uint16_t kIdeographicSpace = 0x8140;
+constexpr std::uint16_t kOpenQuote = 0x8175;   // 「
+constexpr std::uint16_t kCloseQuote = 0x8176;  // 」
+
+// One character of a Shift_JIS text: its code (lead << 8 | trail for a double byte) and
+// its length. A lead byte at the very end stands alone.
+struct Char {
+  std::uint16_t code;
+  std::size_t size;
+};
+
+Char CharAt(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (IsSjisLead(b) && i + 1 < s.size())
+    return {static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(s[i + 1])), 2};
+  return {b, 1};
+}
+
+bool IsWhite(std::uint16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kIdeographicSpace; }
+
+bool EndsSentence(std::uint16_t c) {
+  return c == 0x8142 /* 。 */ || c == 0x8149 /* ！ */ || c == 0x8148 /* ？ */ || c == '!' || c == '?';
+}
+
+// Closing brackets and quotation marks that belong to the sentence they end.
+bool ClosesSentence(std::uint16_t c) {
+  switch (c) {
+    case 0x8176:  // 」
+    case 0x8178:  // 』
+    case 0x816A:  // ）
+    case 0x816C:  // 〕
+    case 0x816E:  // ］
+    case 0x817A:  // 】
+    case 0x8168:  // ”
+    case 0x8166:  // ’
+    case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t SpokenBetween(std::string_view s, std::size_t begin, std::size_t end) {
+  std::size_t n = 0;
+  for (std::size_t i = begin; i < end;) {
+    const Char c = CharAt(s, i);
+    if (!IsWhite(c.code)) ++n;
+    i += c.size;
+  }
+  return n;
+}
+
+// Where a track after the sentence end (or line break) at `i` would begin: past the closing
+// brackets of the sentence and the line breaks and spaces that follow it.
+std::size_t AfterSentenceEnd(std::string_view s, std::size_t i, std::size_t end) {
+  while (i < end) {
+    const Char c = CharAt(s, i);
+    if (!ClosesSentence(c.code) && !IsWhite(c.code)) break;
+    i += c.size;
+  }
+  return i;
+}
+
+std::size_t LineStart(std::string_view s, std::size_t at) {
+  // A line feed is never the second byte of a character, so the search may go by bytes.
+  const std::size_t lf = at == 0 ? std::string_view::npos : s.rfind('\n', at - 1);
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+// Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its spoken length.
+void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, std::size_t total, std::size_t target,
+                std::size_t max, std::vector<std::size_t>& cuts) {
+  if (max && (!target || target > max)) {
+    if (total <= max) return;
+    // Forced by the limit alone: as few tracks as keep under it, of even length.
+    const std::size_t count = (total + max - 1) / max;
+    target = (total + count - 1) / count;
+  }
+  if (!target) return;
+  std::size_t pos = begin;
+  std::size_t remaining = total;
+  const std::size_t slack = target / 10;
+  while (remaining > target + slack || (max && remaining > max)) {
+    const std::size_t reach = std::min(target + target / 2, max ? max : SIZE_MAX);
+    std::size_t count = 0;
+    std::size_t best = 0, bestDistance = SIZE_MAX;
+    std::size_t atTarget = 0;  // the character boundary where the target falls
+    std::size_t i = pos;
+    while (i < end && count <= reach) {
+      const Char c = CharAt(s, i);
+      if (!IsWhite(c.code)) ++count;
+      i += c.size;
+      if (!atTarget && count >= target) atTarget = i;
+      if (count && (EndsSentence(c.code) || c.code == '\n') && count * 2 >= target && (!max || count <= max)) {
+        const std::size_t distance = count > target ? count - target : target - count;
+        if (distance < bestDistance) {
+          bestDistance = distance;
+          best = AfterSentenceEnd(s, i, end);
+        }
+      }
+    }
+    std::size_t cut = best;
+    if (!best) cut = atTarget ? atTarget : i;
+    if (cut >= end || cut <= pos) break;
+    cuts.push_back(cut);
+    const std::size_t piece = SpokenBetween(s, pos, cut);
+    remaining = remaining > piece ? remaining - piece : 0;
+    pos = cut;
+  }
+}
+
+}  // namespace
+
+PreparedText PrepareText(std::string sjis, const TextPasses& passes) {
+  PreparedText prepared;
+  if (passes.aozora && IsAozoraText(sjis)) {
+    AozoraText cleaned = CleanAozoraText(std::move(sjis), *passes.aozora);
+    sjis = std::move(cleaned.text);
+    prepared.gaiji = std::move(cleaned.gaiji);
+    prepared.headings = std::move(cleaned.headings);
+  }
+  if (passes.dictionary && !passes.dictionary->empty()) {
+    // The readings move the text: headings no longer stand where they did. Their order and
+    // count stay, so they are found again by their text. Gaiji marks are not dictionary
+    // entries' business and keep their order.
+    std::vector<std::string> headingTexts;
+    headingTexts.reserve(prepared.headings.size());
+    for (const AozoraHeading& h : prepared.headings) headingTexts.push_back(sjis.substr(h.begin, h.end - h.begin));
+    sjis = passes.dictionary->Apply(sjis);
+    std::size_t from = 0;
+    std::vector<AozoraHeading> found;
+    for (std::size_t k = 0; k < prepared.headings.size(); ++k) {
+      const std::string heading = passes.dictionary->Apply(headingTexts[k]);
+      const std::size_t at = heading.empty() ? std::string::npos : sjis.find(heading, from);
+      if (at == std::string::npos) continue;
+      found.push_back({prepared.headings[k].level, at, at + heading.size()});
+      from = at + heading.size();
+    }
+    prepared.headings = std::move(found);
+    // So do the gaiji marks; the entries pair with them by order.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sjis.size() && next < prepared.gaiji.size();) {
+      const Char c = CharAt(sjis, i);
+      if (c.code == kGaijiMarkSjis) prepared.gaiji[next++].offset = i;
+      i += c.size;
+    }
+  }
+  prepared.sjis = std::move(sjis);
+  return prepared;
+}
+
+std::size_t SpokenCharacters(std::string_view sjis) { return SpokenBetween(sjis, 0, sjis.size()); }
+
+std::vector<TrackRange> PlanTracks(std::string_view s, const std::vector<AozoraHeading>& headings,
+                                   const TrackPlanRequest& request) {
+  std::vector<std::size_t> sections{0};
+  if (request.atHeadings) {
+    std::size_t previousEnd = SIZE_MAX;  // no heading yet: the first one never cuts
+    for (const AozoraHeading& h : headings) {
+      if (h.begin >= s.size() || h.begin < sections.back()) continue;
+      const std::size_t line = LineStart(s, h.begin);
+      if (previousEnd != SIZE_MAX && line > sections.back() && line >= previousEnd &&
+          SpokenBetween(s, previousEnd, line) > 0)
+        sections.push_back(line);
+      previousEnd = std::min(h.end, s.size());
+    }
+  }
+  sections.push_back(s.size());
+
+  std::vector<std::size_t> cuts;
+  for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
+    const std::size_t begin = sections[k], end = sections[k + 1];
+    if (k) cuts.push_back(begin);
+    if (request.targetCharacters || request.maxCharacters)
+      LengthCuts(s, begin, end, SpokenBetween(s, begin, end), request.targetCharacters, request.maxCharacters, cuts);
+  }
+
+  std::vector<TrackRange> tracks;
+  std::size_t begin = 0;
+  bool open = false;  // whether a 「 is open where the scan stands
+  std::size_t i = 0;
+  cuts.push_back(s.size());
+  for (std::size_t cut : cuts) {
+    tracks.push_back({begin, cut, open});
+    for (; i < cut;) {
+      const Char c = CharAt(s, i);
+      if (c.code == kOpenQuote) open = true;
+      else if (c.code == kCloseQuote) open = false;
+      i += c.size;
+    }
+    begin = cut;
+  }
+  return tracks;
+}
+
+std::u16string TrackText(const PreparedText& text, TrackRange range, const std::optional<Voice2Settings>& voice2) {
+  const std::string_view whole = text.sjis;
+  range.end = std::min(range.end, whole.size());
+  range.begin = std::min(range.begin, range.end);
+  std::string piece;
+  if (voice2 && range.insideQuote) {
+    // The cut fell inside a bracket: this track opens it again so that voice 2 goes on.
+    piece.reserve(range.end - range.begin + 2);
+    piece += "\x81\x75";
+  }
+  piece.append(whole.substr(range.begin, range.end - range.begin));
+  piece = MarkVoice2(std::move(piece), voice2);
+
+  // The marks of this piece pair with the entries from the first mark at or after its start.
+  const auto first = std::lower_bound(text.gaiji.begin(), text.gaiji.end(), range.begin,
+                                      [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
+  const auto last = std::lower_bound(first, text.gaiji.end(), range.end,
+                                     [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
+  if (first == last) return SjisToUtf16(piece);
+  return SjisToUtf16WithGaiji(piece, std::vector<AozoraGaiji>(first, last));
+}
+
+}  // namespace text

@@ -1,0 +1,66 @@
+// Cutting one source's text into tracks: at the headings of an Aozora Bunko text, and at
+// the sentence end nearest to a length of speech. Works on the Shift_JIS text after the
+// clean-up and the dictionary and before the voice-2 markup, so that a cut never falls
+// inside a tag and every track's markup is made, balanced, from its own piece.
+//
+// Lengths are counted in spoken characters: every character but white space (space, tab,
+// line breaks, the ideographic space), which a voice passes over. The duration of a piece
+// is its spoken characters over the voice's pace.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aozora_cleanup.h"
+#include "text_pipeline.h"
+#include "voice2_markup.h"
+
+namespace text {
+
+// A source's text as the passes before the markup left it.
+struct PreparedText {
+  std::string sjis;                     // with kGaijiMarkSjis where gaiji stand
+  std::vector<AozoraGaiji> gaiji;       // in the order of the marks
+  std::vector<AozoraHeading> headings;  // only when the clean-up ran
+};
+
+// The clean-up (when asked for and the text has the notation) and the dictionary.
+PreparedText PrepareText(std::string sjis, const TextPasses& passes);
+
+// A track is sjis[begin, end), on character boundaries.
+struct TrackRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool insideQuote = false;  // a 「 before it is still open where it begins
+  bool operator==(const TrackRange& o) const { return begin == o.begin && end == o.end && insideQuote == o.insideQuote; }
+};
+
+std::size_t SpokenCharacters(std::string_view sjis);
+
+struct TrackPlanRequest {
+  bool atHeadings = false;
+  // The aimed length of a track in spoken characters; 0 for no cutting by length.
+  std::size_t targetCharacters = 0;
+  // No track may be longer than this (the wave file's limit at the voice's pace); 0 for none.
+  // A piece over it is cut into as few even tracks as keep under it.
+  std::size_t maxCharacters = 0;
+};
+
+// The tracks of a text, in order, covering it whole; one track when nothing cuts it.
+//   Headings: a cut before the line of every heading but the first, so the title and
+//   author go with the first track; a heading with no spoken text since the one before it
+//   (a part title right before its first chapter) goes with that one.
+//   Length: each cut at the sentence end (after 。！？ and the closing brackets that follow
+//   them, or a line end) nearest to the target, within half a target either way; only
+//   where none is, at the character where the target falls. A remainder no longer than a
+//   tenth over the target is not cut again.
+std::vector<TrackRange> PlanTracks(std::string_view sjis, const std::vector<AozoraHeading>& headings,
+                                   const TrackPlanRequest& request);
+
+// The UTF-16 text a track speaks: its piece marked up when voice 2 is on (reopening a
+// bracket the cut left open, the markup closing one the track leaves open), gaiji put in.
+std::u16string TrackText(const PreparedText& text, TrackRange range, const std::optional<Voice2Settings>& voice2);
+
+}  // namespace text
