@@ -29,3 +29,4 @@ int ShowFullPath = 1;
 int RemoveRecordedEntries = 0;
 int AozoraCleanup = 1;
 int AozoraRubyBase = 0;
+int RecordingSplit = 0;

@@ -57,3 +57,7 @@ extern int RemoveRecordedEntries;
 // ruby speaks its reading (0) or the text it stands beside (1).
 extern int AozoraCleanup;
 extern int AozoraRubyBase;
+// How a recording is cut into tracks: the row of the option dialog's "録音の分割" box, 0 to 5
+// (0 one file per text, 1 at headings, 2 to 5 about 10, 20, 30 or 60 minutes a track); the
+// portable meaning of each row is in shell/settings_core.h.
+extern int RecordingSplit;

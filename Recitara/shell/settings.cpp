@@ -135,24 +135,31 @@ int* FeedbackField(int i) {
 
 // The ruby box's rows, in the order of the stored value.
 const char* const kRubyRows[] = {"読みを読む", "本文を読む"};
+// The split box's rows, in the order of the stored value.
+const char* const kSplitRows[] = {"分割しない", "見出しごと", "約10分ごと", "約20分ごと", "約30分ごと", "約60分ごと"};
+static_assert(sizeof kSplitRows / sizeof kSplitRows[0] == recitara::kSplitRowCount);
 
 INT_PTR OptionDialogInit(HWND dialog) {
   int updateCheck = 0;
   int removeRecorded = 0;
   int aozora = 0;
   int ruby = 0;
+  int split = 0;
   {
     scoped::RegKey key = OpenSettingsKey();
     updateCheck = ReadSetting(key, Setting::UpdateCheck);
     removeRecorded = ReadSetting(key, Setting::RemoveRecorded);
     aozora = ReadSetting(key, Setting::AozoraCleanup);
     ruby = ReadSetting(key, Setting::AozoraRuby);
+    split = ReadSetting(key, Setting::RecordingSplit);
   }
   CheckDlgButton(dialog, IDC_OPTION_UPDATE_CHECK, updateCheck == 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, IDC_OPTION_REMOVE_RECORDED, removeRecorded == 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, IDC_OPTION_AOZORA, aozora == 1 ? BST_CHECKED : BST_UNCHECKED);
   AddRows(Control(dialog, IDC_OPTION_RUBY), kRubyRows);
   SelectRow(Control(dialog, IDC_OPTION_RUBY), recitara::FlagFromStored(ruby));
+  AddRows(Control(dialog, IDC_OPTION_SPLIT), kSplitRows);
+  SelectRow(Control(dialog, IDC_OPTION_SPLIT), recitara::SplitPositionFromStored(split));
   return TRUE;
 }
 
@@ -165,16 +172,19 @@ void OptionDialogOk(HWND dialog) {
   const int removeRecorded = IsDlgButtonChecked(dialog, IDC_OPTION_REMOVE_RECORDED) == BST_CHECKED ? 1 : 0;
   const int aozora = IsDlgButtonChecked(dialog, IDC_OPTION_AOZORA) == BST_CHECKED ? 1 : 0;
   const int ruby = SelectedIndex(Control(dialog, IDC_OPTION_RUBY)) == 1 ? 1 : 0;
+  const int split = recitara::SplitPositionFromStored(SelectedIndex(Control(dialog, IDC_OPTION_SPLIT)));
   {
     scoped::RegKey key = OpenSettingsKey();
     WriteSetting(key, Setting::UpdateCheck, updateCheck);
     WriteSetting(key, Setting::RemoveRecorded, removeRecorded);
     WriteSetting(key, Setting::AozoraCleanup, aozora);
     WriteSetting(key, Setting::AozoraRuby, ruby);
+    WriteSetting(key, Setting::RecordingSplit, split);
   }
   RemoveRecordedEntries = removeRecorded;
   AozoraCleanup = aozora;
   AozoraRubyBase = ruby;
+  RecordingSplit = split;
   EndDialog(dialog, 1);
 }
 
@@ -254,6 +264,7 @@ int LoadSettings(HWND mainWindow) {
   RemoveRecordedEntries = recitara::FlagFromStored(get(Setting::RemoveRecorded));
   AozoraCleanup = recitara::FlagFromStored(get(Setting::AozoraCleanup));
   AozoraRubyBase = recitara::FlagFromStored(get(Setting::AozoraRuby));
+  RecordingSplit = recitara::SplitPositionFromStored(get(Setting::RecordingSplit));
   ShowFullPath = recitara::FlagFromStored(get(Setting::ShowFullPath));
 
   for (const ComboSetting& c : kMainCombos) {

@@ -8,9 +8,10 @@ const std::array<SettingSpec, kSettingCount> kTable{{
     {Setting::UpdateCheck, "Opetion1", 1},
     {Setting::RemoveRecorded, "Opetion2", 0},
     {Setting::ShowFullPath, "Opetion3", 1},
-    // Added after the first release: a key written before has neither, and reads the default.
+    // Added after the first release: a key written before has none of these, and reads the default.
     {Setting::AozoraCleanup, "Opetion4", 1},  // 1: Aozora Bunko notation is cleaned up
     {Setting::AozoraRuby, "Opetion5", 0},     // 0: a ruby's reading is spoken, 1: its base text
+    {Setting::RecordingSplit, "Opetion6", 0},  // 0: each text is one file; see SplitPositionFromStored
     {Setting::CharCode, "Opetion11", 0},
     {Setting::Voice1Name, "Opetion12", 0},
     {Setting::Voice1Volume, "Opetion13", 10},

@@ -16,6 +16,7 @@ enum class Setting : int {
   ShowFullPath,    // "Opetion3"
   AozoraCleanup,   // "Opetion4"
   AozoraRuby,      // "Opetion5"
+  RecordingSplit,  // "Opetion6"
   CharCode,        // "Opetion11"
   Voice1Name,      // "Opetion12"
   Voice1Volume,    // "Opetion13"
@@ -35,7 +36,7 @@ enum class Setting : int {
   Voice2Rate,      // "Opetion29"
   Voice2Pitch,     // "Opetion30"
 };
-inline constexpr int kSettingCount = 23;
+inline constexpr int kSettingCount = 24;
 
 struct SettingSpec {
   Setting setting;
@@ -60,7 +61,7 @@ inline constexpr std::uint32_t kRegDwordType = 4;  // REG_DWORD
 // size) yields the table's default, so a damaged key never leaves a setting undefined.
 std::int32_t ValueOrDefault(Setting setting, const StoredValue& stored);
 
-// All 21 values, indexed by Setting.
+// Every value, indexed by Setting.
 using SettingsValues = std::array<std::int32_t, kSettingCount>;
 SettingsValues DefaultSettingsValues();
 inline std::int32_t Get(const SettingsValues& values, Setting s) { return values[static_cast<int>(s)]; }
@@ -74,6 +75,21 @@ inline int FlagFromStored(std::int32_t value) { return value == 1 ? 1 : 0; }
 inline constexpr int kQualityRowCount = 11;
 inline constexpr int kQualityFallback = 9;
 int QualityIndexFromStored(std::int32_t value);
+
+// How a recording is cut into tracks: the row of the option dialog's box is the stored value.
+// 0 records each text as one file, 1 cuts at the headings of an Aozora Bunko text, 2 to 5 cut
+// about every 10, 20, 30 or 60 minutes of speech. A value outside the rows (a damaged or
+// newer key) records unsplit rather than guess at a length.
+inline constexpr int kSplitRowCount = 6;
+inline int SplitPositionFromStored(std::int32_t value) { return value >= 0 && value < kSplitRowCount ? value : 0; }
+
+// Minutes of speech a track aims at for a split position; 0 when the position cuts by length
+// not at all (unsplit, at headings, or out of range).
+inline int TrackMinutesOfSplit(int position) {
+  constexpr int kMinutes[kSplitRowCount] = {0, 0, 10, 20, 30, 60};
+  return position >= 0 && position < kSplitRowCount ? kMinutes[position] : 0;
+}
+inline bool SplitsAtHeadings(int position) { return position == 1; }
 
 // The 21 rows of a volume, rate or pitch box: row i reads 5*i followed by "%".
 inline constexpr int kPercentRowCount = 21;

@@ -14,7 +14,7 @@ TEST(SettingsTable, NamesDefaultsAndOrderAreTheStoredOnes) {
     int defaultValue;
   };
   const std::vector<Expected> expected = {
-      {"Opetion1", 1},   {"Opetion2", 0},   {"Opetion3", 1},   {"Opetion4", 1},   {"Opetion5", 0},   {"Opetion11", 0},  {"Opetion12", 0},
+      {"Opetion1", 1},   {"Opetion2", 0},   {"Opetion3", 1},   {"Opetion4", 1},   {"Opetion5", 0},   {"Opetion6", 0},   {"Opetion11", 0},  {"Opetion12", 0},
       {"Opetion13", 10}, {"Opetion14", 10}, {"Opetion15", 10}, {"Opetion16", 9},  {"Opetion17", 0},
       {"Opetion18", 0},  {"Opetion21", 0},  {"Opetion22", 0},  {"Opetion23", 10}, {"Opetion24", 10},
       {"Opetion25", 10}, {"Opetion26", 0},  {"Opetion27", 0},  {"Opetion28", 10}, {"Opetion29", 10},
@@ -75,6 +75,38 @@ TEST(FlagFromStored, OnlyOneIsOn) {
   EXPECT_EQ(recitara::FlagFromStored(0), 0);
   EXPECT_EQ(recitara::FlagFromStored(2), 0);
   EXPECT_EQ(recitara::FlagFromStored(-1), 0);
+}
+
+// Every row of the split box, and the values around them: a stored value that is no row
+// (a damaged key, or one written by a later version with more rows) records unsplit.
+TEST(RecordingSplit, StoredValueRowAndWhatEachRowCuts) {
+  struct Case {
+    std::int32_t stored;
+    int row;
+    int minutes;
+    bool atHeadings;
+  };
+  const Case cases[] = {
+      {0, 0, 0, false},  {1, 1, 0, true},  {2, 2, 10, false},        {3, 3, 20, false},        {4, 4, 30, false},
+      {5, 5, 60, false}, {6, 0, 0, false}, {-1, 0, 0, false},        {INT32_MAX, 0, 0, false}, {INT32_MIN, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const int row = recitara::SplitPositionFromStored(c.stored);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(recitara::TrackMinutesOfSplit(row), c.minutes);
+    EXPECT_EQ(recitara::SplitsAtHeadings(row), c.atHeadings);
+  }
+  EXPECT_EQ(recitara::kSplitRowCount, 6);
+  EXPECT_EQ(recitara::ValueOrDefault(Setting::RecordingSplit, {}), 0) << "a key from before the setting";
+}
+
+// The recording core may be handed a position that never went through the stored-value rule.
+TEST(RecordingSplit, PositionsOutsideTheRowsCutNothing) {
+  for (int position : {-1, 6, 7, 100, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(recitara::TrackMinutesOfSplit(position), 0) << position;
+    EXPECT_FALSE(recitara::SplitsAtHeadings(position)) << position;
+  }
 }
 
 TEST(PercentRows, TwentyOneRowsInStepsOfFive) {

@@ -2,6 +2,7 @@
 // and messages as the user would send them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "resources/resource.h"
@@ -23,6 +24,7 @@ protected:
     ClearSettingsKey();
     FeedbackSettings = {0, 0, 10, 10, 10};
     RemoveRecordedEntries = 0;
+    RecordingSplit = 0;
   }
   void TearDown() override { ClearSettingsKey(); }
 };
@@ -169,22 +171,148 @@ TEST_F(SettingsDialogs, OptionDialogAozoraBoxesShowTheirDefaultsAndKeysChangeThe
   EXPECT_EQ(AozoraRubyBase, 1);
 }
 
+// The split box takes its row from the key, not from memory; a value that is no row shows
+// the unsplit row, so that the box never comes up empty.
+TEST_F(SettingsDialogs, OptionDialogSplitBoxShowsTheStoredRow) {
+  const std::vector<std::string> rows = {"分割しない", "見出しごと", "約10分ごと", "約20分ごと", "約30分ごと", "約60分ごと"};
+  struct Case {
+    const char* what;
+    std::optional<int> stored;
+    int shown;
+  };
+  const Case cases[] = {
+      {"missing: a key from before the setting", std::nullopt, 0},
+      {"at headings", 1, 1},
+      {"about 60 minutes, the last row", 5, 5},
+      {"past the rows", 6, 0},
+      {"negative", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettingsKey();
+    WriteDword("Opetion1", 0);
+    if (c.stored) WriteDword("Opetion6", *c.stored);
+    RecordingSplit = 3;  // memory is not what the dialog shows
+    std::vector<std::string> shownRows;
+    int shown = -2;
+    const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
+                                     {[&](HWND d) {
+                                        const HWND split = GetDlgItem(d, IDC_OPTION_SPLIT);
+                                        for (int i = 0; i < RowCount(split); ++i) shownRows.push_back(RowText(split, i));
+                                        shown = SelectedRow(split);
+                                      },
+                                      [](HWND) { PressFocused(VK_ESCAPE); }});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(shownRows, rows);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(RecordingSplit, 3) << "Esc changed nothing";
+  }
+}
+
+// Tab walks the boxes in their order on screen and reaches the split box after the ruby box;
+// the label is the control just before the box, which is what a screen reader speaks as its
+// name. The arrow keys change the row, and OK stores it and applies it at once.
+TEST_F(SettingsDialogs, OptionDialogSplitBoxIsReachedByTabNamedByItsLabelAndStoredByOk) {
+  WriteDword("Opetion1", 1);
+  WriteDword("Opetion6", 2);
+  RecordingSplit = 2;
+  std::vector<int> focusAfterEachTab;
+  std::string label, rowAfterDown;
+  auto tab = [&](HWND) {
+    focusAfterEachTab.push_back(GetDlgCtrlID(GetFocus()));
+    PressFocused(VK_TAB);
+  };
+  const INT_PTR result = RunDialog(
+      "OptionDialog", OptionDialogProc,
+      {tab, tab, tab, tab,
+       [&](HWND d) {
+         const HWND split = GetDlgItem(d, IDC_OPTION_SPLIT);
+         focusAfterEachTab.push_back(GetDlgCtrlID(GetFocus()));
+         char text[64] = {};
+         GetWindowTextA(GetWindow(split, GW_HWNDPREV), text, sizeof text);
+         label = text;
+         PressFocused(VK_DOWN);
+         PressFocused(VK_DOWN);
+       },
+       [&](HWND d) {
+         rowAfterDown = SelectedText(GetDlgItem(d, IDC_OPTION_SPLIT));
+         PressFocused(VK_TAB);
+       },
+       [&](HWND d) {
+         focusAfterEachTab.push_back(GetDlgCtrlID(GetFocus()));
+         SendMessageA(d, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+       }});
+  EXPECT_EQ(focusAfterEachTab, (std::vector<int>{IDC_OPTION_UPDATE_CHECK, IDC_OPTION_REMOVE_RECORDED, IDC_OPTION_AOZORA,
+                                                 IDC_OPTION_RUBY, IDC_OPTION_SPLIT, IDOK}));
+  EXPECT_EQ(label, "録音の分割 :");
+  EXPECT_EQ(rowAfterDown, "約30分ごと");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadDword("Opetion6"), 4);
+  EXPECT_EQ(RecordingSplit, 4) << "applies at once";
+  EXPECT_EQ(ReadDword("Opetion1"), 1) << "the other values are written as shown";
+}
+
+// Every control of a settings dialog shows whole: none covers another, none reaches past the
+// dialog's edge. A combo box is measured closed, as the user sees it. Controls that meet edge
+// to edge in dialog units may share one pixel, because each edge and width is rounded on its
+// own; anything more is a real overlap.
+TEST_F(SettingsDialogs, NoControlOverlapsAnotherOrLeavesTheDialog) {
+  const std::pair<const char*, DLGPROC> dialogs[] = {{"OptionDialog", OptionDialogProc},
+                                                     {"SpeechDialog", SpeechDialogProc}};
+  for (const auto& [name, procedure] : dialogs) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> faults;
+    int controls = 0;
+    RunDialog(name, procedure,
+              {[&](HWND d) {
+                 RECT client{};
+                 GetClientRect(d, &client);
+                 std::vector<std::pair<int, RECT>> placed;
+                 for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                   RECT r{};
+                   GetWindowRect(c, &r);
+                   MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+                   const int id = GetDlgCtrlID(c);
+                   if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom) {
+                     faults.push_back("control " + std::to_string(id) + " leaves the dialog");
+                   }
+                   for (const auto& [otherId, other] : placed) {
+                     RECT both{};
+                     if (IntersectRect(&both, &r, &other) && both.right - both.left > 1 && both.bottom - both.top > 1) {
+                       faults.push_back("controls " + std::to_string(otherId) + " and " + std::to_string(id) + " overlap");
+                     }
+                   }
+                   placed.emplace_back(id, r);
+                 }
+                 controls = static_cast<int>(placed.size());
+                 PressFocused(VK_ESCAPE);
+               }});
+    EXPECT_GT(controls, 0);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+  }
+}
+
 TEST_F(SettingsDialogs, OptionDialogCancelEscAndCloseBoxChangeNothing) {
   for (const Dismissal& way : Dismissals()) {
     SCOPED_TRACE(way.what);
     WriteDword("Opetion1", 1);
     WriteDword("Opetion2", 0);
+    WriteDword("Opetion6", 2);
     RemoveRecordedEntries = 0;
+    RecordingSplit = 2;
     const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
                                      {[](HWND d) {
                                         SendMessageA(d, WM_COMMAND, IDC_OPTION_UPDATE_CHECK, 0);
                                         SendMessageA(d, WM_COMMAND, IDC_OPTION_REMOVE_RECORDED, 0);
+                                        SendMessageA(GetDlgItem(d, IDC_OPTION_SPLIT), CB_SETCURSEL, 5, 0);
                                       },
                                       way.step});
     EXPECT_EQ(result, 2);
     EXPECT_EQ(ReadDword("Opetion1"), 1);
     EXPECT_EQ(ReadDword("Opetion2"), 0);
+    EXPECT_EQ(ReadDword("Opetion6"), 2);
     EXPECT_EQ(RemoveRecordedEntries, 0);
+    EXPECT_EQ(RecordingSplit, 2);
   }
 }
 

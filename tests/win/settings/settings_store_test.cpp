@@ -13,11 +13,12 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kAllValues[] = {"Opetion1",  "Opetion2",  "Opetion3",  "Opetion4",  "Opetion5",  "Opetion11", "Opetion12", "Opetion13",
-                                  "Opetion14", "Opetion15", "Opetion16", "Opetion17", "Opetion18", "Opetion21",
-                                  "Opetion22", "Opetion23", "Opetion24", "Opetion25", "Opetion26", "Opetion27",
-                                  "Opetion28", "Opetion29", "Opetion30"};
-const int kDefaults[] = {1, 0, 1, 1, 0, 0, 0, 10, 10, 10, 9, 0, 0, 0, 0, 10, 10, 10, 0, 0, 10, 10, 10};
+const char* const kAllValues[] = {"Opetion1",  "Opetion2",  "Opetion3",  "Opetion4",  "Opetion5",  "Opetion6",
+                                  "Opetion11", "Opetion12", "Opetion13", "Opetion14", "Opetion15", "Opetion16",
+                                  "Opetion17", "Opetion18", "Opetion21", "Opetion22", "Opetion23", "Opetion24",
+                                  "Opetion25", "Opetion26", "Opetion27", "Opetion28", "Opetion29", "Opetion30"};
+const int kDefaults[] = {1, 0, 1, 1, 0, 0, 0, 0, 10, 10, 10, 9, 0, 0, 0, 0, 10, 10, 10, 0, 0, 10, 10, 10};
+static_assert(std::size(kAllValues) == std::size(kDefaults));
 
 const int kPercentBoxes[] = {IDC_VOICE1_VOLUME_COMBO, IDC_VOICE1_RATE_COMBO, IDC_VOICE1_PITCH_COMBO,
                              IDC_VOICE2_VOLUME_COMBO, IDC_VOICE2_RATE_COMBO, IDC_VOICE2_PITCH_COMBO};
@@ -33,6 +34,7 @@ protected:
     FeedbackSettings = {0, 0, 10, 10, 10};
     ShowFullPath = 1;
     RemoveRecordedEntries = 0;
+    RecordingSplit = 0;
   }
   void TearDown() override {
     if (window_ && IsWindow(window_)) CloseMainWindow(window_);
@@ -189,6 +191,27 @@ TEST_F(SettingsStore, AValueOfAnotherTypeOrSizeReadsAsItsDefault) {
     EXPECT_EQ(FeedbackSettings.engine, 0);
     Close();
   }
+}
+
+// The recording job reads the split from memory, so the start-up load is what it gets until
+// the option dialog changes it. Only a row of the dialog's box is taken as stored.
+TEST_F(SettingsStore, RecordingSplitIsLoadedAndAValueOutsideTheRowsRecordsUnsplit) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {4, 4}, {5, 5}, {6, 0}, {-1, 0}, {1000, 0}};
+  for (const auto& [stored, loaded] : cases) {
+    SCOPED_TRACE(stored);
+    ClearSettingsKey();
+    WriteDword("Opetion6", stored);
+    RecordingSplit = 3;
+    Start();
+    EXPECT_EQ(RecordingSplit, loaded);
+    Close();
+    EXPECT_EQ(ReadDword("Opetion6"), stored) << "the main window's exit does not rewrite it";
+  }
+  ClearSettingsKey();
+  WriteDword("Opetion3", 1);  // an existing key from before the setting
+  RecordingSplit = 3;
+  Start();
+  EXPECT_EQ(RecordingSplit, 0);
 }
 
 TEST_F(SettingsStore, StoredValuesAreLoadedIntoBoxesFlagsAndFeedback) {
