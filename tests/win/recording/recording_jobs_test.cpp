@@ -747,7 +747,7 @@ TEST_F(RecordingTest, HeadingsCutAnAozoraTextIntoNumberedTracks) {
   RunJob(CMD_RECORD_ALL);
   REQUIRE_JAPANESE_NAMES();
   left = Recordings();
-  EXPECT_EQ(left.size(), 3u + 1u + 3u);
+  EXPECT_EQ(left.size(), 2u + 1u + 3u) << "novel_01 and novel_03 are kept, never overwritten";
   EXPECT_EQ(std::count_if(left.begin(), left.end(),
                           [](const std::string& n) { return n.find("\x81\x6A_0") != std::string::npos; }),
             3);
