@@ -253,7 +253,8 @@ TEST_F(SettingsDialogs, OptionDialogSplitBoxIsReachedByTabNamedByItsLabelAndStor
 }
 
 // Every control of a settings dialog shows whole: none covers another, none reaches past the
-// dialog's edge. A combo box is measured closed, as the user sees it. Controls that meet edge
+// dialog's edge, and a label's text fits its width. A combo box is measured closed, as the
+// user sees it. Controls that meet edge
 // to edge in dialog units may share one pixel, because each edge and width is rounded on its
 // own; anything more is a real overlap.
 TEST_F(SettingsDialogs, NoControlOverlapsAnotherOrLeavesTheDialog) {
@@ -283,6 +284,24 @@ TEST_F(SettingsDialogs, NoControlOverlapsAnotherOrLeavesTheDialog) {
                      }
                    }
                    placed.emplace_back(id, r);
+                   char className[16] = {};
+                   GetClassNameA(c, className, sizeof className);
+                   if (lstrcmpiA(className, "Static") == 0) {
+                     // Laid out as the label draws itself: wrapped at its width.
+                     char text[64] = {};
+                     const int length = GetWindowTextA(c, text, sizeof text);
+                     RECT inside{};
+                     GetClientRect(c, &inside);
+                     RECT needed = inside;
+                     const HDC dc = GetDC(c);
+                     const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(c, WM_GETFONT, 0, 0)));
+                     DrawTextA(dc, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+                     SelectObject(dc, before);
+                     ReleaseDC(c, dc);
+                     if (needed.right > inside.right || needed.bottom > inside.bottom) {
+                       faults.push_back("the label " + std::string(text) + " cannot show all of its text");
+                     }
+                   }
                  }
                  controls = static_cast<int>(placed.size());
                  PressFocused(VK_ESCAPE);
