@@ -17,6 +17,9 @@ using StopSAPIFn = int(__cdecl*)();
 using RecSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
                                 int volume, int rate, int pitch, int file_flag, int xml_flag, int abort_flag,
                                 int format_code);
+// How far the running RecSAPI has got in its text, in UTF-16 units (the voice's input
+// position); -1 while none runs. Callable from any thread while another records.
+using RecPositionSAPIFn = int(__cdecl*)();
 
 #ifdef HFSPEECH_BUILDING
 extern "C" {
@@ -30,6 +33,7 @@ int __cdecl ResumeSAPI();
 int __cdecl StopSAPI();
 int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
                     int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code);
+int __cdecl RecPositionSAPI();
 }
 
 // The program calls each export through the pointer type above: the same type, and cdecl.
@@ -40,7 +44,8 @@ static_assert(std::is_same_v<decltype(&OpenSAPI), OpenSAPIFn> && std::is_same_v<
               std::is_same_v<decltype(&GetVoiceSAPI), GetVoiceSAPIFn> && std::is_same_v<decltype(&SetSAPI), SetSAPIFn> &&
               std::is_same_v<decltype(&PlaySAPI), PlaySAPIFn> && std::is_same_v<decltype(&PauseSAPI), PauseSAPIFn> &&
               std::is_same_v<decltype(&ResumeSAPI), ResumeSAPIFn> && std::is_same_v<decltype(&StopSAPI), StopSAPIFn> &&
-              std::is_same_v<decltype(&RecSAPI), RecSAPIFn>);
+              std::is_same_v<decltype(&RecSAPI), RecSAPIFn> &&
+              std::is_same_v<decltype(&RecPositionSAPI), RecPositionSAPIFn>);
 static_assert(callconv::kAllCdecl<OpenSAPIFn, CloseSAPIFn, GetVoiceSAPIFn, SetSAPIFn, PlaySAPIFn, PauseSAPIFn,
-                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn>);
+                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecPositionSAPIFn>);
 #endif

@@ -28,7 +28,8 @@ inline uint32_t PlayFlags(int file_flag, int wait_flag, int xml_flag) {
   return xml | (wait_flag == 1 ? 0u : kSpeakAsync);
 }
 
-// RecSAPI always speaks synchronously.
+// RecSAPI returns only when the whole text is in the file; it speaks asynchronously and
+// waits, so that it can note how far the voice has got meanwhile.
 inline uint32_t RecordFlags(int file_flag, int xml_flag) {
   return (file_flag != 0 ? kSpeakIsFilename : 0u) | MarkupFlag(xml_flag);
 }

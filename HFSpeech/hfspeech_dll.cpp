@@ -20,6 +20,11 @@ constexpr ULONGLONG kAllEvents = 0xEFFFFFFFFFFFFFFFull;  // SPFEI_ALL_EVENTS
 
 scoped::ComPtr<ISpVoice> g_speaking_voice;
 
+// The voice's input position in the text of the running RecSAPI, -1 while none runs; read
+// by RecPositionSAPI on another thread.
+volatile LONG g_rec_position = -1;
+constexpr DWORD kRecPositionPollMs = 250;
+
 // COM initialisations made by OpenSAPI on a thread and not yet ended by CloseSAPI, one count
 // per thread: only these are balanced, so CloseSAPI never ends an apartment that the caller
 // started. The count lives in a TLS slot that the library takes when it is loaded and gives
@@ -139,10 +144,24 @@ int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner,
       stream.reset();
   }
   // Without a file there is nothing to record into: the text is not spoken aloud instead.
-  if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE)))
-    voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag), nullptr);
+  if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE))) {
+    InterlockedExchange(&g_rec_position, 0);
+    if (SUCCEEDED(voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag) | hfspeech::kSpeakAsync, nullptr))) {
+      while (voice->WaitUntilDone(kRecPositionPollMs) == S_FALSE) {
+        SPVOICESTATUS status{};
+        if (SUCCEEDED(voice->GetStatus(&status, nullptr)))
+          InterlockedExchange(&g_rec_position, static_cast<LONG>(status.ulInputWordPos));
+      }
+    }
+    InterlockedExchange(&g_rec_position, -1);
+  }
   if (stream) stream->Close();
   return 1;
+}
+
+int __cdecl RecPositionSAPI() {
+  // An exchange that changes nothing: a read that sees the whole value.
+  return static_cast<int>(InterlockedCompareExchange(&g_rec_position, -1, -1));
 }
 
 }  // extern "C"

@@ -102,10 +102,19 @@ std::u16string PreviewSentence(int voice) {
 
 std::string PreviewFileName(int voice) { return voice == 2 ? "Test2.wav" : "Test1.wav"; }
 
-std::string ProgressText(const JobProgress& p) {
+int ProgressPercent(const JobProgress& p, long position) {
+  if (!p.spokenTotal) return 0;
+  double within = 0;
+  if (position > 0 && p.trackUnits)
+    within = std::min(1.0, static_cast<double>(position) / static_cast<double>(p.trackUnits));
+  const double done = static_cast<double>(p.spokenDone) + within * static_cast<double>(p.spokenTrack);
+  return std::min(100, static_cast<int>(done * 100.0 / static_cast<double>(p.spokenTotal)));
+}
+
+std::string ProgressText(const JobProgress& p, long position) {
   return std::to_string(p.file) + "/" + std::to_string(p.fileCount) + " " + kFileWord + kWideSpace +
          std::to_string(p.track) + "/" + std::to_string(p.trackCount) + " " + kTrackWord + kWideSpace +
-         std::to_string(p.percent) + "%";
+         std::to_string(ProgressPercent(p, position)) + "%";
 }
 
 unsigned long BytesPerSecondOfCode(int formatCode) {
@@ -266,12 +275,13 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     for (std::size_t k = 0; k < tracks.size(); ++k) {
       const std::string& wavPath = paths[k];
       lastMp3.clear();
-      platform.ShowProgress({i + 1, sources.size(), k + 1, tracks.size(),
-                             spoken ? static_cast<int>(spokenDone * 100 / spoken) : 0});
       const std::u16string trackText = text::TrackText(decoded.text, tracks[k], decoded.voice2);
-      platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
-      spokenDone += text::SpokenCharacters(
+      const std::size_t spokenTrack = text::SpokenCharacters(
           std::string_view(decoded.text.sjis).substr(tracks[k].begin, tracks[k].end - tracks[k].begin));
+      platform.ShowProgress({i + 1, sources.size(), k + 1, tracks.size(), spoken, spokenDone, spokenTrack,
+                             trackText.size()});
+      platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
+      spokenDone += spokenTrack;
       if (platform.CancelRequested()) {
         // The finished tracks stay; the one that was being made goes.
         platform.RemoveFile(wavPath);

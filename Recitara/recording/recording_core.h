@@ -68,18 +68,22 @@ struct DecodedSource {
   std::optional<text::Voice2Settings> voice2;  // voice 2 on: each track's text is SAPI XML
 };
 
-// What the recording dialog shows and the progress key speaks. Positions are 1-based.
+// Where a job stands, for the recording dialog's progress line. Positions are 1-based;
+// lengths are spoken characters of the current source.
 struct JobProgress {
   std::size_t file = 0, fileCount = 0;
   std::size_t track = 0, trackCount = 0;
-  int percent = 0;  // of the spoken characters of the current file
-  bool operator==(const JobProgress& o) const {
-    return file == o.file && fileCount == o.fileCount && track == o.track && trackCount == o.trackCount &&
-           percent == o.percent;
-  }
+  std::size_t spokenTotal = 0;  // the whole source
+  std::size_t spokenDone = 0;   // its tracks before this one
+  std::size_t spokenTrack = 0;  // this track
+  std::size_t trackUnits = 0;   // UTF-16 units of the text this track hands the voice
 };
+// The share of the source done, in percent: the tracks before this one, and of this one as
+// far as the voice has reached in its text (`position` in UTF-16 units; below 0 when the
+// voice does not tell).
+int ProgressPercent(const JobProgress& progress, long position);
 // "3/12 ファイル　2/7 トラック　45%" (Shift_JIS)
-std::string ProgressText(const JobProgress& progress);
+std::string ProgressText(const JobProgress& progress, long position);
 
 // ---- Tracks ----
 

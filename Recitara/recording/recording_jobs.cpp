@@ -110,7 +110,8 @@ public:
   void ShowProgress(const recording::JobProgress& progress) override {
     {
       scoped::ExclusiveLock lock(RecordingState.progressLock);
-      RecordingState.progressText = recording::ProgressText(progress);
+      RecordingState.progress = progress;
+      RecordingState.progressKnown = true;
     }
     PostMessageA(RecordingState.recDialogWindow.load(), kRecProgressMessage, 0, 0);
   }
@@ -221,11 +222,13 @@ DWORD RunJob(Job& job) {
       // Read once for the whole job: a change made meanwhile applies from the next job.
       const text::DictionaryMatcher dictionary = LoadDictionaryMatcher();
       Win32JobPlatform platform(job.mainWindow, speech, dictionary);
+      RecordingState.recPosition.store(speech.position());
       recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
       config.splitAtHeadings = recitara::SplitsAtHeadings(RecordingSplit);
       config.splitMinutes = recitara::TrackMinutesOfSplit(RecordingSplit);
       job.outcome = recording::RunRecordingJob(job.sources, config, platform);
       result = static_cast<int>(job.outcome.end);
+      RecordingState.recPosition.store(nullptr);  // the library goes with the recorder
     } else {
       job.speechMissing = true;
     }
@@ -336,9 +339,41 @@ LRESULT CALLBACK RecTextProc(HWND text, UINT message, WPARAM wParam, LPARAM lPar
   return previous ? CallWindowProcA(previous, text, message, wParam, lParam) : DefWindowProcA(text, message, wParam, lParam);
 }
 
+constexpr UINT_PTR kProgressTimer = 1;
+
+// The furthest the voice was seen in the current track; the dialog's thread alone uses it.
+struct {
+  std::size_t file = 0, track = 0;
+  long position = -1;
+} SeenPosition;
+constexpr UINT kProgressTimerMs = 1000;
+
+// The progress line as it stands, with the voice's position in the current track when the
+// speech library tells it; empty before the first track starts.
 std::string ProgressLine() {
-  scoped::ExclusiveLock lock(RecordingState.progressLock);
-  return RecordingState.progressText;
+  recording::JobProgress progress;
+  {
+    scoped::ExclusiveLock lock(RecordingState.progressLock);
+    if (!RecordingState.progressKnown) return {};
+    progress = RecordingState.progress;
+  }
+  // The library forgets the position once a track is in its file, before the worker moves
+  // on: the furthest position seen in a track stands, so the line never goes back.
+  const auto ask = RecordingState.recPosition.load();
+  long position = ask ? ask() : -1;
+  if (SeenPosition.file != progress.file || SeenPosition.track != progress.track)
+    SeenPosition = {progress.file, progress.track, -1};
+  if (position > SeenPosition.position) SeenPosition.position = position;
+  else position = SeenPosition.position;
+  return recording::ProgressText(progress, position);
+}
+
+void ShowProgressLine(HWND dialog) {
+  const std::string line = ProgressLine();
+  char shown[256] = {};
+  GetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, shown, sizeof shown);
+  // Only a change is written: a screen reader may read a static control's every update.
+  if (line != shown) SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, line.c_str());
 }
 }  // namespace
 
@@ -348,8 +383,10 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       RecordingState.recDialogWindow.store(dialog);
       {
         scoped::ExclusiveLock lock(RecordingState.progressLock);
-        RecordingState.progressText.clear();
+        RecordingState.progressKnown = false;
       }
+      SeenPosition = {0, 0, -1};
+      SetTimer(dialog, kProgressTimer, kProgressTimerMs, nullptr);
       if (HWND text = GetDlgItem(dialog, IDC_REC_DIALOG_TEXT)) {
         SetPropA(text, "RecitaraPreviousProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(text, GWLP_WNDPROC)));
         SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecTextProc));
@@ -369,10 +406,12 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       }
       return FALSE;
     case kEndRecDialogMessage:
+      KillTimer(dialog, kProgressTimer);
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
       return TRUE;
     case kRecProgressMessage:
-      SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, ProgressLine().c_str());
+    case WM_TIMER:
+      ShowProgressLine(dialog);
       return TRUE;
     case kRecProgressKeyMessage: {
       // Spoken without stopping anything: the job goes on on its worker.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "recording/recording_core.h"
 #include "scoped_win.h"
 
 void RecordAllCommand(HWND mainWindow);
@@ -20,10 +21,12 @@ struct RecordingStateRecord {
   std::atomic<HWND> recDialogWindow{nullptr};
   // The wave file of the source being recorded; the worker's alone while a job runs.
   std::string currentOutputPath;
-  // The job's progress line as the dialog shows it: written by the worker, read by the
-  // dialog and its progress key.
+  // Where the job stands: written by the worker, read by the dialog and its progress key.
   scoped::SrwLock progressLock;
-  std::string progressText;
+  recording::JobProgress progress;
+  bool progressKnown = false;
+  // The speech library's input position while the job's recorder lives, else null.
+  std::atomic<int(__cdecl*)()> recPosition{nullptr};
 };
 extern RecordingStateRecord RecordingState;
 

@@ -4,6 +4,10 @@
 #include "hfspeech.h"
 #include "program_files.h"
 
+#include <type_traits>
+
+static_assert(std::is_same_v<SpeechRecorder::PositionFn, RecPositionSAPIFn>);
+
 namespace {
 
 // A job's worker and a preview's worker may both want RecSAPI at once.
@@ -26,7 +30,9 @@ std::wstring WidePath(const std::string& path) {
 }
 
 SpeechRecorder::SpeechRecorder() : module_(LoadProgramLibrary("HFSpeech.dll")) {
-  if (module_) rec_ = reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecSAPI"));
+  if (!module_) return;
+  rec_ = reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecSAPI"));
+  position_ = reinterpret_cast<PositionFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecPositionSAPI")));
 }
 
 void SpeechRecorder::Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,

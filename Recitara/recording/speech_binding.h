@@ -37,8 +37,13 @@ public:
               int formatCode);
   // The library's tear-down form: nothing is spoken and no file is touched.
   void Abort(HWND owner, const RecordingVoice& voice, int formatCode);
+  // The library's RecPositionSAPI, callable from any thread while this recorder lives; null
+  // for a library without it.
+  using PositionFn = int(__cdecl*)();
+  PositionFn position() const { return position_; }
 
 private:
   scoped::Module module_;
   void* rec_ = nullptr;
+  PositionFn position_ = nullptr;
 };

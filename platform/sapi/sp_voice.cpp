@@ -30,6 +30,7 @@ struct Piece {
 struct Job {
   unsigned long id = 0;
   std::vector<Piece> pieces;
+  size_t input_units = 0;  // the text as the caller gave it, markup included
   scoped::ComPtr<ISpStreamFormat> output;  // none: the sound device
   sapi::PcmFormat format;
   bool done = false;
@@ -249,6 +250,7 @@ public:
       sapi::MarkupResult markup = xml ? sapi::ParseMarkup(content, persisted_) : sapi::PlainText(content, persisted_);
       if (xml && (flags & SPF_PERSIST_XML)) persisted_ = markup.outer_state;
       job->pieces = Resolve(markup.segments);
+      job->input_units = content.size();
       job->output = output_;
       job->format = output_ ? output_format_ : sapi::PcmFormat{sapi::kDeviceRate, 16, 1};
       if (job->pieces.empty()) return S_OK;  // nothing to say, nothing to wait for
@@ -281,6 +283,7 @@ public:
     status->ulLastStreamQueued = last_id_;
     status->dwRunningState = (current_id_ || !queue_.empty()) ? SPRS_IS_SPEAKING : SPRS_DONE;
     status->hrLastResult = last_result_;
+    status->ulInputWordPos = input_position_;
     return S_OK;
   }
   STDMETHODIMP Skip(LPCWSTR, LONG, ULONG*) override { return E_NOTIMPL; }
@@ -444,6 +447,16 @@ private:
 
   HRESULT Run(Job& job) {
     const unsigned long id = job.id;
+    // The input position is told in proportion to the characters spoken: the pieces lose
+    // where in the markup their text stood, and a proportion is what a listener asks for.
+    size_t spoken_total = 0, spoken_before = 0;
+    for (const auto& p : job.pieces) spoken_total += sapi::CountToneCharacters(p.text);
+    auto tell = [&](size_t spoken) {
+      const size_t at = spoken_total ? job.input_units * spoken / spoken_total : 0;
+      scoped::ExclusiveLock lock(lock_);
+      input_position_ = static_cast<ULONG>(at);
+    };
+    tell(0);
     auto stopped = [this, id] { return Stopped(id); };
     size_t samples = 0;
     HRESULT hr = S_OK;
@@ -484,7 +497,9 @@ private:
       r.volume = p.volume;
       r.rate = p.rate;
       r.pitch = p.pitch;
+      r.spoken = [&](size_t n) { tell(spoken_before + n); };
       HRESULT s = Synthesize(r, job.format.sample_rate, sink, stopped);
+      spoken_before += sapi::CountToneCharacters(p.text);
       if (FAILED(s)) hr = s;
     }
     bool was_stopped = stopped();
@@ -502,6 +517,7 @@ private:
   scoped::KernelHandle worker_;
   std::deque<std::shared_ptr<Job>> queue_;
   unsigned long last_id_ = 0, current_id_ = 0, purged_below_ = 0;
+  ULONG input_position_ = 0;  // of the job being spoken
   bool quit_ = false, paused_ = false;
   HRESULT last_result_ = S_OK;
   scoped::KernelHandle done_event_;

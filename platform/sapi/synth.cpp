@@ -49,6 +49,7 @@ HRESULT SynthesizeTone(const SynthRequest& r, uint32_t rate, const SampleSink& s
     for (size_t i = 0; i < per_char; ++i, ++n)
       chunk[i] = static_cast<float>(amplitude * std::sin(step * static_cast<double>(n)));
     if (!sink(chunk)) return S_OK;
+    if (r.spoken) r.spoken(c + 1);
     if (slow && !SleepUnlessStopped(slow, stopped)) return S_OK;
   }
   if (!stopped()) sink(sapi::Silence(sapi::kToneGapMs, rate));
@@ -255,7 +256,11 @@ HRESULT Synthesize(const SynthRequest& r, uint32_t rate, const SampleSink& sink,
   if (!r.voice) return E_INVALIDARG;
   switch (r.voice->engine) {
     case VoiceSpec::Engine::Tone: return SynthesizeTone(r, rate, sink, stopped);
-    case VoiceSpec::Engine::OpenJTalk: return SynthesizeJTalk(r, rate, sink, stopped);
+    case VoiceSpec::Engine::OpenJTalk: {
+      const HRESULT hr = SynthesizeJTalk(r, rate, sink, stopped);
+      if (r.spoken) r.spoken(sapi::CountToneCharacters(r.text));
+      return hr;
+    }
     case VoiceSpec::Engine::None: break;
   }
   return E_NOTIMPL;  // a token without an engine of this stand-in

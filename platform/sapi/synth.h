@@ -16,6 +16,9 @@ struct SynthRequest {
   int volume = 100;  // 0..100, interface and markup combined
   int rate = 0;      // -10..10
   int pitch = 0;     // -10..10
+  // Told the characters of the text spoken so far, as the engine gets through them: each
+  // character for the tone voices, the whole text at once for Open JTalk. May be empty.
+  std::function<void(size_t)> spoken;
 };
 
 // Receives mono samples at the output rate, in order; false stops the synthesis.

@@ -492,10 +492,17 @@ TEST(TrackJob, CutByMinutesNamedAsASetWithProgress) {
   EXPECT_FALSE(out.splitForLimit);
   EXPECT_EQ(p.paceMeasurements, 2);  // asked for each source; the platform keeps the figure
   ASSERT_EQ(p.progress.size(), 4u);
-  EXPECT_EQ(p.progress[0], (JobProgress{1, 2, 1, 3, 0}));
-  EXPECT_EQ(p.progress[1], (JobProgress{1, 2, 2, 3, 33}));
-  EXPECT_EQ(p.progress[2], (JobProgress{1, 2, 3, 3, 66}));
-  EXPECT_EQ(p.progress[3], (JobProgress{2, 2, 1, 1, 0}));
+  const std::string file = "\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x40", track = "\x83\x67\x83\x89\x83\x62\x83\x4E\x81\x40";
+  const char* expected[] = {"1/2 F1/3 T0%", "1/2 F2/3 T33%", "1/2 F3/3 T66%", "2/2 F1/1 T0%"};
+  for (int k = 0; k < 4; ++k) {
+    std::string e = expected[k];
+    e.replace(e.find(" F"), 2, " " + file);
+    e.replace(e.find(" T"), 2, " " + track);
+    EXPECT_EQ(ProgressText(p.progress[k], -1), e) << k;
+  }
+  // Half-way through track 2 as the voice tells it: a third and half a third.
+  EXPECT_EQ(ProgressPercent(p.progress[1], static_cast<long>(p.progress[1].trackUnits / 2)), 50);
+  EXPECT_EQ(ProgressPercent(p.progress[1], 1 << 30), 66) << "a position past the text is the track's end";
   // Each track speaks its piece.
   ASSERT_EQ(p.spokenTexts.size(), 4u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(p.spokenTexts[k].size(), 600u) << k;
@@ -555,7 +562,7 @@ TEST(TrackJob, TheEndTellsTracksOnlyWhenASourceWasCut) {
 }
 
 TEST(TrackJob, ProgressText) {
-  EXPECT_EQ(ProgressText({3, 12, 2, 7, 45}),
+  EXPECT_EQ(ProgressText({3, 12, 2, 7, 100, 40, 10, 20}, 10),
             "3/12 \x83\x74\x83\x40\x83\x43\x83\x8B\x81\x40" "2/7 \x83\x67\x83\x89\x83\x62\x83\x4E\x81\x40" "45%");
 }
 

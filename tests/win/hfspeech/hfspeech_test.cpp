@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Library {
   ResumeSAPIFn resume = Get<ResumeSAPIFn>("ResumeSAPI");
   StopSAPIFn stop = Get<StopSAPIFn>("StopSAPI");
   RecSAPIFn rec = Get<RecSAPIFn>("RecSAPI");
+  RecPositionSAPIFn position = Get<RecPositionSAPIFn>("RecPositionSAPI");
 };
 
 // Sets an environment variable of this process (the stand-in reads it) for one scope.
@@ -94,7 +96,7 @@ protected:
   Library lib;
 };
 
-TEST_F(HFSpeech, ExportsTheNineNamesUndecorated) {
+TEST_F(HFSpeech, ExportsItsNamesUndecorated) {
   auto base = reinterpret_cast<const uint8_t*>(lib.module.get());
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -104,7 +106,7 @@ TEST_F(HFSpeech, ExportsTheNineNamesUndecorated) {
   std::set<std::string> found;
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   std::set<std::string> expected = {"OpenSAPI", "CloseSAPI", "GetVoiceSAPI", "SetSAPI", "PlaySAPI",
-                                    "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI"};
+                                    "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI", "RecPositionSAPI"};
   EXPECT_EQ(found, expected);
 }
 
@@ -408,6 +410,37 @@ TEST_F(HFSpeech, OverlappingRecordingsEachWriteTheirWholeFile) {
     EXPECT_NEAR(runs[0].hz, hz, hz * 0.01);
     EXPECT_NEAR(runs[0].Ms(w.rate), ToneMs(40, 0), 1);
   }
+}
+
+// While RecSAPI records, another thread can ask how far the voice has got in the text: the
+// position only grows, stays within the text, and is -1 when no recording runs.
+TEST_F(HFSpeech, RecordingPositionGrowsWhileATextIsRecorded) {
+  ASSERT_NE(lib.position, nullptr);
+  EXPECT_EQ(lib.position(), -1);
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"20");
+  const std::wstring path = probe::TempPath(L"position.wav");
+  const std::wstring text(100, L'a');  // two seconds of real time
+  std::atomic<bool> done{false};
+  std::thread recorder([&] {
+    lib.rec(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 0, 7);
+    done = true;
+  });
+  std::vector<int> seen;
+  while (!done) {
+    const int at = lib.position();
+    if (at >= 0 && (seen.empty() || seen.back() != at)) seen.push_back(at);
+    Sleep(50);
+  }
+  recorder.join();
+  EXPECT_EQ(lib.position(), -1);
+  ASSERT_GE(seen.size(), 3u) << "the position moved on while the text was spoken";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.back(), 100);
+  EXPECT_GT(seen.back(), 50);
+  auto w = probe::Read(path);
+  ASSERT_TRUE(w.ok);
+  // At 11.025 kHz a character's samples round: 100 of them may be a few ms off.
+  EXPECT_NEAR(probe::Runs(w.mono, w.rate)[0].Ms(w.rate), ToneMs(100, 0), 10) << "the whole text is in the file";
 }
 
 TEST_F(HFSpeech, VoiceSwitchInMarkupPutsTheSecondVoiceAtItsPlace) {

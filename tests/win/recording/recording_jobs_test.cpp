@@ -792,9 +792,43 @@ TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) 
     ASSERT_TRUE(WaitFor([] { return !Announcements().empty(); }, 10000));
     Cancel(rec);
   });
-  EXPECT_EQ(shown, "1/1 ファイル　2/3 トラック　30%");
-  EXPECT_EQ(Announcements(), std::vector<std::string>{shown}) << "spoken, and nothing at the cancelled end";
+  // Track 1 is 11 of the 36 characters, track 2 another 12: the voice is somewhere in it.
+  const std::string head = "1/1 ファイル　2/3 トラック　";
+  ASSERT_EQ(shown.rfind(head, 0), 0u) << shown;
+  const int percent = std::atoi(shown.c_str() + head.size());
+  EXPECT_GE(percent, 30);
+  EXPECT_LE(percent, 63);
+  const std::vector<std::string> spoken = Announcements();
+  ASSERT_EQ(spoken.size(), 1u) << "spoken once, and nothing at the cancelled end";
+  EXPECT_EQ(spoken[0].rfind(head, 0), 0u) << spoken[0];
   EXPECT_EQ(Recordings(), std::vector<std::string>{"novel_01.wav"});
+}
+
+// An unsplit recording tells how far the voice has got: the percentage moves while the one
+// track is spoken.
+TEST_F(RecordingTest, ProgressMovesWithinATrack) {
+  const std::string folder = TestFolder("within");
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "あいうえお";
+  WriteSjis(folder + "\\long.txt", text);
+  RegisterFiles(folder, {"long.txt"});
+  SlowVoice();  // 40 ms a character: four seconds
+  std::vector<int> percents;
+  RunJob(CMD_RECORD_ALL, [&](HWND rec) {
+    const std::string head = "1/1 ファイル　1/1 トラック　";
+    while (FindOwnDialog(kRecCaption)) {
+      const std::string line = RecText(rec, IDC_REC_PROGRESS_TEXT);
+      if (line.rfind(head, 0) == 0) {
+        const int percent = std::atoi(line.c_str() + head.size());
+        if (percents.empty() || percents.back() != percent) percents.push_back(percent);
+      }
+      Sleep(100);
+    }
+  });
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }))
+      << "only the ends were shown";
 }
 
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
