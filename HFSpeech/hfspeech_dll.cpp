@@ -1,4 +1,4 @@
-// The nine exports. State: the speaking voice of OpenSAPI/CloseSAPI, and the recording
+// The exports. State: the speaking voice of OpenSAPI/CloseSAPI, and the recording
 // format that RecSAPI carries from one call to the next while the library stays loaded.
 #include <initguid.h>
 
