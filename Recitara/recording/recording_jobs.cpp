@@ -226,6 +226,7 @@ DWORD RunJob(Job& job) {
       recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
       config.splitAtHeadings = recitara::SplitsAtHeadings(RecordingSplit);
       config.splitMinutes = recitara::TrackMinutesOfSplit(RecordingSplit);
+      config.wavLimitBytes = RecordingState.wavLimitBytes;
       job.outcome = recording::RunRecordingJob(job.sources, config, platform);
       result = static_cast<int>(job.outcome.end);
       RecordingState.recPosition.store(nullptr);  // the library goes with the recorder

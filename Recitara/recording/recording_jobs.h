@@ -25,6 +25,8 @@ struct RecordingStateRecord {
   scoped::SrwLock progressLock;
   recording::JobProgress progress;
   bool progressKnown = false;
+  // The largest wave file a job may make: the format's own limit, lowered only by tests.
+  unsigned long long wavLimitBytes = recording::kWavLimitBytes;
   // The speech library's input position while the job's recorder lives, else null.
   std::atomic<int(__cdecl*)()> recPosition{nullptr};
 };

@@ -831,6 +831,33 @@ TEST_F(RecordingTest, ProgressMovesWithinATrack) {
       << "only the ends were shown";
 }
 
+// A lowered limit stands for the 4 GiB one. At the slowest rate (180 ms a character) and
+// 11.025 kHz mono, 500 characters are 90 seconds, about 2 MB: "分割しない" still makes as
+// few tracks as keep each file under 1 MB, and says why.
+TEST_F(RecordingTest, TheWaveLimitCutsAnUnsplitTextAndSaysSo) {
+  const std::string folder = TestFolder("limit");
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "あいうえおかきくけ。\r\n";
+  WriteSjis(folder + "\\big.txt", text);
+  RegisterFiles(folder, {"big.txt"});
+  Select(Voice1RateCombo, 0);
+  RecordingState.wavLimitBytes = 1000000;
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  RecordingState.wavLimitBytes = recording::kWavLimitBytes;
+  EXPECT_TRUE(run.messages.empty());
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left, (std::vector<std::string>{"big_01.wav", "big_02.wav", "big_03.wav"}));
+  double total = 0;
+  for (const std::string& name : left) {
+    EXPECT_LT(ReadAll(kData + "\\" + name).size(), 1000000u) << name;
+    total += Seconds(kData + "\\" + name);
+  }
+  EXPECT_NEAR(total, 500 * 0.180 + 3 * 0.100, 0.1) << "nothing lost at the cuts";
+  EXPECT_EQ(Announcements(),
+            std::vector<std::string>{"テキスト録音が終了しました。WAV形式の上限を超えるため、3個のトラックに分けました。"});
+}
+
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
 // atomic type for every access, reads included.
 static_assert(std::is_same_v<decltype(PreviewBusy), std::atomic<int>>);
