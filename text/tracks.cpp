@@ -1,6 +1,7 @@
 #include "tracks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -79,33 +80,52 @@ std::size_t LineStart(std::string_view s, std::size_t at) {
   return lf == std::string_view::npos ? 0 : lf + 1;
 }
 
-// Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its spoken length.
-void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, std::size_t total, std::size_t target,
-                std::size_t max, std::vector<std::size_t>& cuts) {
-  if (max && (!target || target > max)) {
+// Kanji (levels 1 and 2, the vendor extensions, and the marks gaiji stand in): a voice
+// reads each as two or three sounds, where a kana is one.
+bool IsKanji(std::uint16_t c) { return c >= 0x889F; }
+
+double WeightOf(std::uint16_t c, double kanjiWeight) {
+  if (IsWhite(c)) return 0;
+  return IsKanji(c) ? kanjiWeight : 1.0;
+}
+
+double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, double kanjiWeight) {
+  double n = 0;
+  for (std::size_t i = begin; i < end;) {
+    const Char c = CharAt(s, i);
+    n += WeightOf(c.code, kanjiWeight);
+    i += c.size;
+  }
+  return n;
+}
+
+// Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its weighted length.
+void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double total, double target, double max,
+                double kanjiWeight, std::vector<std::size_t>& cuts) {
+  if (max > 0 && (target <= 0 || target > max)) {
     if (total <= max) return;
     // Forced by the limit alone: as few tracks as keep under it, of even length.
-    const std::size_t count = (total + max - 1) / max;
-    target = (total + count - 1) / count;
+    const double count = std::ceil(total / max);
+    target = total / count;
   }
-  if (!target) return;
+  if (target <= 0) return;
   std::size_t pos = begin;
-  std::size_t remaining = total;
-  const std::size_t slack = target / 10;
-  while (remaining > target + slack || (max && remaining > max)) {
-    const std::size_t reach = std::min(target + target / 2, max ? max : SIZE_MAX);
-    std::size_t count = 0;
-    std::size_t best = 0, bestDistance = SIZE_MAX;
+  double remaining = total;
+  while (remaining > target * 1.1 || (max > 0 && remaining > max)) {
+    const double reach = max > 0 ? std::min(target * 1.5, max) : target * 1.5;
+    double count = 0;
+    std::size_t best = 0;
+    double bestDistance = 0;
     std::size_t atTarget = 0;  // the character boundary where the target falls
     std::size_t i = pos;
     while (i < end && count <= reach) {
       const Char c = CharAt(s, i);
-      if (!IsWhite(c.code)) ++count;
+      count += WeightOf(c.code, kanjiWeight);
       i += c.size;
       if (!atTarget && count >= target) atTarget = i;
-      if (count && (EndsSentence(c.code) || c.code == '\n') && count * 2 >= target && (!max || count <= max)) {
-        const std::size_t distance = count > target ? count - target : target - count;
-        if (distance < bestDistance) {
+      if (count > 0 && (EndsSentence(c.code) || c.code == '\n') && count * 2 >= target && (max <= 0 || count <= max)) {
+        const double distance = std::fabs(count - target);
+        if (!best || distance < bestDistance) {
           bestDistance = distance;
           best = AfterSentenceEnd(s, i, end);
         }
@@ -115,8 +135,7 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, std::siz
     if (!best) cut = atTarget ? atTarget : i;
     if (cut >= end || cut <= pos) break;
     cuts.push_back(cut);
-    const std::size_t piece = SpokenBetween(s, pos, cut);
-    remaining = remaining > piece ? remaining - piece : 0;
+    remaining -= WeightBetween(s, pos, cut, kanjiWeight);
     pos = cut;
   }
 }
@@ -163,6 +182,16 @@ PreparedText PrepareText(std::string sjis, const TextPasses& passes) {
 
 std::size_t SpokenCharacters(std::string_view sjis) { return SpokenBetween(sjis, 0, sjis.size()); }
 
+SpokenMix CountSpoken(std::string_view sjis) {
+  SpokenMix mix;
+  for (std::size_t i = 0; i < sjis.size();) {
+    const Char c = CharAt(sjis, i);
+    if (!IsWhite(c.code)) ++(IsKanji(c.code) ? mix.kanji : mix.other);
+    i += c.size;
+  }
+  return mix;
+}
+
 std::vector<TrackRange> PlanTracks(std::string_view s, const std::vector<AozoraHeading>& headings,
                                    const TrackPlanRequest& request) {
   std::vector<std::size_t> sections{0};
@@ -183,8 +212,9 @@ std::vector<TrackRange> PlanTracks(std::string_view s, const std::vector<AozoraH
   for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
     const std::size_t begin = sections[k], end = sections[k + 1];
     if (k) cuts.push_back(begin);
-    if (request.targetCharacters || request.maxCharacters)
-      LengthCuts(s, begin, end, SpokenBetween(s, begin, end), request.targetCharacters, request.maxCharacters, cuts);
+    if (request.targetCharacters > 0 || request.maxCharacters > 0)
+      LengthCuts(s, begin, end, WeightBetween(s, begin, end, request.kanjiWeight), request.targetCharacters,
+                 request.maxCharacters, request.kanjiWeight, cuts);
   }
 
   std::vector<TrackRange> tracks;

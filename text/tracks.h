@@ -39,13 +39,23 @@ struct TrackRange {
 
 std::size_t SpokenCharacters(std::string_view sjis);
 
+// Spoken characters by the time a voice gives them: a kanji is read as two or three sounds,
+// a kana or a punctuation mark as one (or a pause).
+struct SpokenMix {
+  std::size_t kanji = 0;
+  std::size_t other = 0;
+};
+SpokenMix CountSpoken(std::string_view sjis);
+
+// Lengths are in kana: a kanji counts as kanjiWeight of them, what the voice's pace says.
 struct TrackPlanRequest {
   bool atHeadings = false;
-  // The aimed length of a track in spoken characters; 0 for no cutting by length.
-  std::size_t targetCharacters = 0;
+  // The aimed length of a track; 0 for no cutting by length.
+  double targetCharacters = 0;
   // No track may be longer than this (the wave file's limit at the voice's pace); 0 for none.
   // A piece over it is cut into as few even tracks as keep under it.
-  std::size_t maxCharacters = 0;
+  double maxCharacters = 0;
+  double kanjiWeight = 1.0;
 };
 
 // The tracks of a text, in order, covering it whole; one track when nothing cuts it.

@@ -123,22 +123,26 @@ unsigned long BytesPerSecondOfCode(int formatCode) {
   return format.avg_bytes_per_sec;
 }
 
-std::size_t MaxTrackCharacters(double charactersPerMinute, int formatCode, unsigned long long limitBytes) {
+double EstimatedSeconds(const text::SpokenMix& mix, const VoicePace& pace) {
+  return static_cast<double>(mix.other) * pace.kanaSeconds + static_cast<double>(mix.kanji) * pace.kanjiSeconds;
+}
+
+double MaxTrackLength(const VoicePace& pace, int formatCode, unsigned long long limitBytes) {
   const unsigned long perSecond = BytesPerSecondOfCode(formatCode);
-  if (!perSecond || charactersPerMinute <= 0) return 0;
+  if (!perSecond || !pace.known()) return 0;
   const unsigned long long room = limitBytes > kHeaderRoom ? limitBytes - kHeaderRoom : 0;
   const double seconds = static_cast<double>(room) / static_cast<double>(perSecond) * kLimitMargin;
-  return std::max<std::size_t>(1, static_cast<std::size_t>(seconds * charactersPerMinute / 60.0));
+  return std::max(1.0, seconds / pace.kanaSeconds);
 }
 
-std::size_t CharactersForMinutes(double charactersPerMinute, int minutes) {
-  if (charactersPerMinute <= 0 || minutes <= 0) return 0;
-  return std::max<std::size_t>(1, static_cast<std::size_t>(charactersPerMinute * minutes));
+double LengthForMinutes(const VoicePace& pace, int minutes) {
+  if (!pace.known() || minutes <= 0) return 0;
+  return minutes * 60.0 / pace.kanaSeconds;
 }
 
-bool MayPassLimit(std::size_t spoken, int formatCode, unsigned long long limitBytes) {
-  const std::size_t max = MaxTrackCharacters(kSlowestCharactersPerMinute, formatCode, limitBytes);
-  return max && spoken > max;
+bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long limitBytes) {
+  const double max = MaxTrackLength(kSlowestPace, formatCode, limitBytes);
+  return max > 0 && EstimatedSeconds(mix, kSlowestPace) / kSlowestPace.kanaSeconds > max;
 }
 
 namespace {
@@ -170,23 +174,39 @@ std::optional<double> WaveSeconds(std::string_view b) {
   return std::nullopt;
 }
 
-std::string PaceSample() {
-  // 今日は朝から雨が降っていたので、駅まで歩くのをやめて、バスに乗ることにした。
-  // 窓の外を流れる町の景色を眺めながら、昨日読んだ本の続きを考えていた。
-  return "\x8D\xA1\x93\xFA\x82\xCD\x92\xA9\x82\xA9\x82\xE7\x89\x4A\x82\xAA\x8D\x7E\x82\xC1"
-         "\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x81\x41\x89\x77\x82\xDC\x82\xC5\x95\xE0"
-         "\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF\x82\xC4\x81\x41\x83\x6F\x83\x58\x82\xC9"
-         "\x8F\xE6\x82\xE9\x82\xB1\x82\xC6\x82\xC9\x82\xB5\x82\xBD\x81\x42\x91\x8B\x82\xCC"
-         "\x8A\x4F\x82\xF0\x97\xAC\x82\xEA\x82\xE9\x92\xAC\x82\xCC\x8C\x69\x90\x46\x82\xF0"
-         "\x92\xAD\x82\xDF\x82\xC8\x82\xAA\x82\xE7\x81\x41\x8D\xF0\x93\xFA\x93\xC7\x82\xF1"
-         "\x82\xBE\x96\x7B\x82\xCC\x91\xB1\x82\xAB\x82\xF0\x8D\x6C\x82\xA6\x82\xC4\x82\xA2"
-         "\x82\xBD\x81\x42";
+std::string KanaPaceSample() {
+  // きょうはあさからあめがふっていたので、えきまであるくのをやめて、バスにのることに
+  // した。まどのそとをながれるまちのけしきをながめながら、きのうよんだほんのつづきをかんがえていた。
+  return "\x82\xAB\x82\xE5\x82\xA4\x82\xCD\x82\xA0\x82\xB3\x82\xA9\x82\xE7\x82\xA0\x82\xDF"
+         "\x82\xAA\x82\xD3\x82\xC1\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x81\x41\x82\xA6"
+         "\x82\xAB\x82\xDC\x82\xC5\x82\xA0\x82\xE9\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF"
+         "\x82\xC4\x81\x41\x83\x6F\x83\x58\x82\xC9\x82\xCC\x82\xE9\x82\xB1\x82\xC6\x82\xC9"
+         "\x82\xB5\x82\xBD\x81\x42\x82\xDC\x82\xC7\x82\xCC\x82\xBB\x82\xC6\x82\xF0\x82\xC8"
+         "\x82\xAA\x82\xEA\x82\xE9\x82\xDC\x82\xBF\x82\xCC\x82\xAF\x82\xB5\x82\xAB\x82\xF0"
+         "\x82\xC8\x82\xAA\x82\xDF\x82\xC8\x82\xAA\x82\xE7\x81\x41\x82\xAB\x82\xCC\x82\xA4"
+         "\x82\xE6\x82\xF1\x82\xBE\x82\xD9\x82\xF1\x82\xCC\x82\xC2\x82\xC3\x82\xAB\x82\xF0"
+         "\x82\xA9\x82\xF1\x82\xAA\x82\xA6\x82\xC4\x82\xA2\x82\xBD\x81\x42";
 }
 
-double PaceOf(std::size_t spokenCharacters, double seconds) {
-  // Under a second for the sample is no speech: a voice that made nothing, or a stub.
-  if (!spokenCharacters || seconds < 1.0) return 0;
-  return static_cast<double>(spokenCharacters) * 60.0 / seconds;
+std::string KanjiPaceSample() {
+  // 国際経済会議開催予定日程調整担当者連絡先電話番号確認作業完了報告書提出期限厳守
+  return "\x8D\x91\x8D\xDB\x8C\x6F\x8D\xCF\x89\xEF\x8B\x63\x8A\x4A\x8D\xC3\x97\x5C\x92\xE8"
+         "\x93\xFA\x92\xF6\x92\xB2\x90\xAE\x92\x53\x93\x96\x8E\xD2\x98\x41\x97\x8D\x90\xE6"
+         "\x93\x64\x98\x62\x94\xD4\x8D\x86\x8A\x6D\x94\x46\x8D\xEC\x8B\xC6\x8A\xAE\x97\xB9"
+         "\x95\xF1\x8D\x90\x8F\x91\x92\xF1\x8F\x6F\x8A\xFA\x8C\xC0\x8C\xB5\x8E\xE7";
+}
+
+VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds) {
+  const text::SpokenMix kana = text::CountSpoken(KanaPaceSample());
+  const text::SpokenMix kanji = text::CountSpoken(KanjiPaceSample());
+  // Under a second for a sample is no speech: a voice that made nothing, or a stub.
+  if (kanaSampleSeconds < 1.0 || kanjiSampleSeconds < 1.0 || kanji.kanji == 0) return {};
+  VoicePace pace;
+  pace.kanaSeconds = kanaSampleSeconds / static_cast<double>(kana.other + kana.kanji);
+  // The kanji sample's few kana take what the first sample says they take.
+  const double kanjiPart = kanjiSampleSeconds - static_cast<double>(kanji.other) * pace.kanaSeconds;
+  pace.kanjiSeconds = std::max(pace.kanaSeconds, kanjiPart / static_cast<double>(kanji.kanji));
+  return pace;
 }
 
 std::string TrackPath(const std::string& wavPath, std::size_t index, std::size_t count) {
@@ -335,22 +355,26 @@ std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int 
   splitForLimit = false;
   const std::string_view sjis = source.text.sjis;
   const bool byLength = config.splitMinutes > 0;
-  const bool nearLimit = MayPassLimit(text::SpokenCharacters(sjis), formatCode, config.wavLimitBytes);
+  const bool nearLimit = MayPassLimit(text::CountSpoken(sjis), formatCode, config.wavLimitBytes);
   text::TrackPlanRequest request;
   request.atHeadings = config.splitAtHeadings;
   if (!byLength && !nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
   // Measured only when the answer can change the plan.
-  const double measured = platform.CharactersPerMinute();
-  if (byLength)
-    request.targetCharacters =
-        CharactersForMinutes(measured > 0 ? measured : kTypicalCharactersPerMinute, config.splitMinutes);
+  const VoicePace measured = platform.MeasuredPace();
+  if (byLength) {
+    const VoicePace pace = measured.known() ? measured : kTypicalPace;
+    request.targetCharacters = LengthForMinutes(pace, config.splitMinutes);
+    request.kanjiWeight = KanjiWeight(pace);
+  }
   if (!nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
-  // Without a measurement the slowest pace keeps every file under the limit.
-  const double pace = measured > 0 ? measured : kSlowestCharactersPerMinute;
+  // Without a measurement the slowest pace keeps every file under the limit; its heavier
+  // kanji then weigh in the length cut too, which only makes those tracks shorter.
+  const VoicePace pace = measured.known() ? measured : kSlowestPace;
   const std::size_t unlimited = text::PlanTracks(sjis, source.text.headings, request).size();
-  request.maxCharacters = MaxTrackCharacters(pace, formatCode, config.wavLimitBytes);
+  request.kanjiWeight = KanjiWeight(pace);
+  request.maxCharacters = MaxTrackLength(pace, formatCode, config.wavLimitBytes);
   std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, source.text.headings, request);
   splitForLimit = tracks.size() > unlimited;
   return tracks;

@@ -89,33 +89,45 @@ std::string ProgressText(const JobProgress& progress, long position);
 
 // The wave file's sizes are 32-bit: no file may grow past 4 GiB.
 inline constexpr unsigned long long kWavLimitBytes = 0xFFFFFFFFull;
-// A pace no voice is slower than, for deciding without measuring that a text is far too short
-// to come near the limit.
-inline constexpr double kSlowestCharactersPerMinute = 60.0;
-// The pace assumed when a voice could not be measured.
-inline constexpr double kTypicalCharactersPerMinute = 350.0;
+// How long a voice takes over a kana (or a punctuation mark) and over a kanji at one rate:
+// a kanji is two or three sounds, and texts differ in how many they hold, so one figure
+// a character would misjudge a novel dense in kanji by half.
+struct VoicePace {
+  double kanaSeconds = 0;
+  double kanjiSeconds = 0;
+  bool known() const { return kanaSeconds > 0 && kanjiSeconds > 0; }
+};
+// Slower than any voice: for deciding without measuring that a text is far too short to
+// come near the limit, and for keeping under it when a voice cannot be measured.
+inline constexpr VoicePace kSlowestPace{1.0, 3.0};
+// What a length cut assumes when the voice cannot be measured.
+inline constexpr VoicePace kTypicalPace{0.15, 0.35};
 
 // Bytes a second of speech takes at a RecSAPI format code; 0 for a code that names no format.
 unsigned long BytesPerSecondOfCode(int formatCode);
-// The most spoken characters a track may hold at the pace and format so that its wave file
-// stays under `limitBytes`, with a margin for the estimate (it is measured on one sentence,
-// and pauses at punctuation vary). 0 when nothing limits it (no known format).
-std::size_t MaxTrackCharacters(double charactersPerMinute, int formatCode, unsigned long long limitBytes);
-// Spoken characters in `minutes` at the pace.
-std::size_t CharactersForMinutes(double charactersPerMinute, int minutes);
-// Whether a text of `spoken` characters could pass the limit at the slowest pace: only then
-// is the voice's pace worth measuring for it.
-bool MayPassLimit(std::size_t spoken, int formatCode, unsigned long long limitBytes);
+// Seconds of speech a text takes at a pace.
+double EstimatedSeconds(const text::SpokenMix& mix, const VoicePace& pace);
+// The longest a track may be, in the plan's kana, at the pace and format so that its wave
+// file stays under `limitBytes`, with a margin for the estimate. 0 when nothing limits it (no
+// known format or pace).
+double MaxTrackLength(const VoicePace& pace, int formatCode, unsigned long long limitBytes);
+// The plan's length of `minutes` of speech at the pace, and its weight of a kanji.
+double LengthForMinutes(const VoicePace& pace, int minutes);
+inline double KanjiWeight(const VoicePace& pace) { return pace.known() ? pace.kanjiSeconds / pace.kanaSeconds : 1.0; }
+// Whether a text could pass the limit at the slowest pace: only then is the voice's pace
+// worth measuring for it.
+bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long limitBytes);
 
 // The length of the speech in a wave file's bytes, from its format and data chunks; nothing
 // when they cannot be found. What measures a voice's pace.
 std::optional<double> WaveSeconds(std::string_view bytes);
-// The sample a voice's pace is measured on: ordinary prose with the punctuation that makes a
-// voice pause (Shift_JIS).
-std::string PaceSample();
-// Spoken characters a minute from the sample's spoken characters and the seconds it took; 0
-// when the figure is no use.
-double PaceOf(std::size_t spokenCharacters, double seconds);
+// The samples a voice's pace is measured on (Shift_JIS): prose in kana with its punctuation,
+// and a run of kanji compounds.
+std::string KanaPaceSample();
+std::string KanjiPaceSample();
+// The pace from the seconds each sample took; unknown when either figure is no use (a voice
+// that made nearly nothing).
+VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds);
 
 // The path of track `index` (1-based) of `count` made from a recording's path: "_01" before
 // ".wav", with as many digits as the count needs and at least two. One track keeps the path.
@@ -146,9 +158,9 @@ public:
   virtual bool Decode(const Source& source, DecodedSource& decoded) = 0;
   // Speaks the text into the wave file; returns when it is written.
   virtual void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
-  // The recording voice's pace in spoken characters a minute, measured once for a voice and
-  // rate and kept; 0 when it cannot be measured.
-  virtual double CharactersPerMinute() = 0;
+  // The recording voice's pace, measured once for a voice and rate and kept; unknown when it
+  // cannot be measured.
+  virtual VoicePace MeasuredPace() = 0;
   // Called as the job moves on; the dialog shows it.
   virtual void ShowProgress(const JobProgress& progress) = 0;
   // The speech library's tear-down form: nothing is spoken.

@@ -38,8 +38,8 @@ constexpr DWORD kConverterCancelPollMs = 100;
 constexpr DWORD kConverterEndWaitMs = 5000;
 constexpr UINT kConverterEndedExitCode = 1;
 
-// Where a voice's measured pace is kept, one value a voice and rate: "<voice>|<rate>" holds
-// spoken characters a minute, times ten.
+// Where a voice's measured pace is kept, for each voice and rate: "<voice>|<rate>" holds the
+// microseconds it takes over a kana, "<voice>|<rate>|kanji" over a kanji.
 constexpr char kPaceKeyPath[] = "Software\\Harrowfen\\Recitara\\Pace";
 // The sample is recorded small: its length is all that is read.
 constexpr int kPaceFormatCode = 7;
@@ -100,11 +100,12 @@ public:
   void AbortRecording() override {
     speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
   }
-  double CharactersPerMinute() override {
+  recording::VoicePace MeasuredPace() override {
     const std::string name = PaceName();
-    if (const double kept = KeptPace(name); kept > 0) return kept;
-    const double measured = MeasurePace();
-    if (measured > 0) KeepPace(name, measured);
+    if (const recording::VoicePace kept = KeptPace(name); kept.known()) return kept;
+    const recording::VoicePace measured = recording::PaceOf(SampleSeconds(recording::KanaPaceSample()),
+                                                            SampleSeconds(recording::KanjiPaceSample()));
+    if (measured.known()) KeepPace(name, measured);
     return measured;
   }
   void ShowProgress(const recording::JobProgress& progress) override {
@@ -161,33 +162,41 @@ private:
     return name + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
   }
 
-  static double KeptPace(const std::string& name) {
+  // Microseconds a kana and a kanji, under the name and under the name with "|kanji".
+  static recording::VoicePace KeptPace(const std::string& name) {
     scoped::RegKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return 0;
-    DWORD type = 0, data = 0, size = sizeof data;
-    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof data)
-      return 0;
-    return data / 10.0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return {};
+    auto read = [&](const std::string& value) {
+      DWORD type = 0, data = 0, size = sizeof data;
+      if (RegQueryValueExA(key.get(), value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+              ERROR_SUCCESS ||
+          type != REG_DWORD || size != sizeof data)
+        return 0.0;
+      return data / 1e6;
+    };
+    return {read(name), read(name + "|kanji")};
   }
 
-  static void KeepPace(const std::string& name, double pace) {
+  static void KeepPace(const std::string& name, const recording::VoicePace& pace) {
     scoped::RegKey key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
                         key.put(), nullptr) != ERROR_SUCCESS)
       return;
-    const DWORD data = static_cast<DWORD>(pace * 10.0 + 0.5);
-    RegSetValueExA(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    auto write = [&](const std::string& value, double seconds) {
+      const DWORD data = static_cast<DWORD>(seconds * 1e6 + 0.5);
+      RegSetValueExA(key.get(), value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    };
+    write(name, pace.kanaSeconds);
+    write(name + "|kanji", pace.kanjiSeconds);
   }
 
-  // Records the sample with the recording voice into a temporary file and times it.
-  double MeasurePace() {
+  // Records a sample with the recording voice into a temporary file and times it; 0 when
+  // nothing came of it.
+  double SampleSeconds(const std::string& sample) {
     char folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH) return 0;
     const std::string path = std::string(folder) + "RecitaraPace.wav";
-    const std::string sample = recording::PaceSample();
     const std::u16string spoken = text::SjisToUtf16(sample);
     const std::wstring wide(spoken.begin(), spoken.end());
     speech_.Record(WidePath(path), wide.c_str(), mainWindow_, Voice(), false, kPaceFormatCode);
@@ -204,8 +213,7 @@ private:
       }
     }
     ::DeleteFileA(path.c_str());
-    const std::optional<double> seconds = recording::WaveSeconds(bytes);
-    return seconds ? recording::PaceOf(text::SpokenCharacters(sample), *seconds) : 0;
+    return recording::WaveSeconds(bytes).value_or(0.0);
   }
 
   HWND mainWindow_;

@@ -3,6 +3,10 @@
 // recording_bench job FOLDER VOICE_NAME
 //   records every .txt of FOLDER twice with the named voice: once by direct RecSAPI calls,
 //   once as an F2 job through the real main window; prints both times in ms
+// recording_bench split FOLDER VOICE_NAME SPLIT_POSITION RUNS
+//   F2 jobs over every .txt of FOLDER, unsplit and split by the "録音の分割" row given, in
+//   turn; the voice's pace is measured once before (as the program keeps it); prints the
+//   median of each and the tracks the split made
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "hfspeech.h"
+#include "app_state.h"
 #include "lists/text_list.h"
 #include "lists_fixture.h"
 #include "resources/resource.h"
@@ -72,14 +77,15 @@ std::wstring ReadShiftJis(const std::string& path) {
   return w;
 }
 
-int Job(const std::string& folder, const char* voiceName) {
+// Voice 1 as named, at its middle settings, 22.05 kHz stereo, Shift_JIS; -1 without the voice.
+int SetUpVoice(const char* voiceName) {
   using namespace liststest;
   EnsureMainWindow();
   const int voice = static_cast<int>(
       SendMessageA(Voice1NameCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(voiceName)));
   if (voice < 0) {
     std::fprintf(stderr, "no voice named %s\n", voiceName);
-    return 1;
+    return -1;
   }
   SendMessageA(Voice1NameCombo, CB_SETCURSEL, static_cast<WPARAM>(voice), 0);
   SendMessageA(Voice1VolumeCombo, CB_SETCURSEL, 20, 0);
@@ -88,6 +94,25 @@ int Job(const std::string& folder, const char* voiceName) {
   SendMessageA(Voice2UseCombo, CB_SETCURSEL, 0, 0);
   SendMessageA(QualityCombo, CB_SETCURSEL, 5, 0);  // 22.05 kHz stereo
   SendMessageA(CharCodeCombo, CB_SETCURSEL, 1, 0);
+  return voice;
+}
+
+bool RegisterAll(const std::string& folder, const std::vector<std::string>& names) {
+  using namespace liststest;
+  std::string typed;
+  for (const std::string& n : names) typed += "\"" + n + "\" ";
+  RunAnswering([] { Command(CMD_REGISTER_TEXT_FILES); },
+               {{"テキストファイルを開く", [folder](HWND d) { TypeFileNameAndConfirm(d, folder); }},
+                {"テキストファイルを開く", [typed](HWND d) { TypeFileNameAndConfirm(d, typed); }}});
+  if (TextListEntryCount() == static_cast<int>(names.size())) return true;
+  std::fprintf(stderr, "registered %d of %zu files\n", TextListEntryCount(), names.size());
+  return false;
+}
+
+int Job(const std::string& folder, const char* voiceName) {
+  using namespace liststest;
+  const int voice = SetUpVoice(voiceName);
+  if (voice < 0) return 1;
   const std::vector<std::string> names = TextFiles(folder);
   const std::string data = kDataFolderPath;
   RemoveFiles(data, "*.wav");
@@ -107,19 +132,55 @@ int Job(const std::string& folder, const char* voiceName) {
   FreeLibrary(library);
   RemoveFiles(data, "*.wav");
 
-  std::string typed;
-  for (const std::string& n : names) typed += "\"" + n + "\" ";
-  RunAnswering([] { Command(CMD_REGISTER_TEXT_FILES); },
-               {{"テキストファイルを開く", [folder](HWND d) { TypeFileNameAndConfirm(d, folder); }},
-                {"テキストファイルを開く", [typed](HWND d) { TypeFileNameAndConfirm(d, typed); }}});
-  if (TextListEntryCount() != static_cast<int>(names.size())) {
-    std::fprintf(stderr, "registered %d of %zu files\n", TextListEntryCount(), names.size());
-    return 1;
-  }
+  if (!RegisterAll(folder, names)) return 1;
   const double jobStart = NowMs();
   Command(CMD_RECORD_ALL);
   const double job = NowMs() - jobStart;
   std::printf("files=%zu direct_ms=%.0f job_ms=%.0f\n", names.size(), direct, job);
+  return 0;
+}
+
+// Counts the recordings the last job left, then clears them, so every job gets plain names.
+std::size_t TakeRecordings() {
+  std::size_t count = 0;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((std::string(kDataFolderPath) + "\\*.wav").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do ++count;
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  liststest::RemoveFiles(kDataFolderPath, "*.wav");
+  return count;
+}
+
+int Split(const std::string& folder, const char* voiceName, int position, int runs) {
+  using namespace liststest;
+  if (SetUpVoice(voiceName) < 0) return 1;
+  const std::vector<std::string> names = TextFiles(folder);
+  if (!RegisterAll(folder, names)) return 1;
+  TakeRecordings();
+  // The pace is measured by the first split job and kept: the runs below compare the
+  // cutting and the extra recordings, as every later job of the user does.
+  RecordingSplit = position;
+  const double firstStart = NowMs();
+  Command(CMD_RECORD_ALL);
+  const double first = NowMs() - firstStart;
+  const std::size_t tracks = TakeRecordings();
+  std::vector<double> whole, split;
+  for (int r = 0; r < runs; ++r) {
+    for (int pos : {0, position}) {
+      RecordingSplit = pos;
+      const double start = NowMs();
+      Command(CMD_RECORD_ALL);
+      (pos ? split : whole).push_back(NowMs() - start);
+      TakeRecordings();
+    }
+  }
+  std::sort(whole.begin(), whole.end());
+  std::sort(split.begin(), split.end());
+  std::printf("files=%zu tracks=%zu first_split_ms=%.0f whole_ms=%.0f split_ms=%.0f\n", names.size(), tracks, first,
+              whole[whole.size() / 2], split[split.size() / 2]);
   return 0;
 }
 
@@ -128,6 +189,8 @@ int Job(const std::string& folder, const char* voiceName) {
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "convert") return Convert(argv[2], argv[3], argv[4], std::atoi(argv[5]));
   if (argc == 4 && std::string(argv[1]) == "job") return Job(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: recording_bench convert CONVERTER WAV MP3 RUNS | job FOLDER VOICE\n");
+  if (argc == 6 && std::string(argv[1]) == "split") return Split(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  std::fprintf(stderr,
+               "usage: recording_bench convert CONVERTER WAV MP3 RUNS | job FOLDER VOICE | split FOLDER VOICE ROW RUNS\n");
   return 2;
 }

@@ -61,3 +61,20 @@ job=$(echo "$line" | sed -n 's/.*job_ms=\([0-9]*\).*/\1/p')
 awk -v d="$direct" -v j="$job" 'BEGIN {
   printf "job adds %.1f %% to the speech calls (goal < 5 %%); without its fixed 1300 ms of pauses %.1f %%\n",
          (j - d) * 100 / d, (j - 1300 - d) * 100 / d }'
+
+# 3. Splitting: a real work of about half an hour of speech recorded whole and in tracks of
+#    about ten minutes, in turn (goal: the split adds under 1 %). The voice's pace is measured
+#    by a first split job, as the program keeps it, and shown apart.
+aozora=${RECITARA_AOZORA_DIR:-$root/../shared/aozora}
+if [ -f "$aozora/works/03-akutagawa-rashomon.txt" ]; then
+  mkdir -p "$work/split"
+  cp "$aozora/works/03-akutagawa-rashomon.txt" "$work/split/rashomon.txt"
+  line=$("$winerun" "$bench" split "$(winpath "$work/split")" "${VOICE:-Open JTalk M001}" 2 "${SPLIT_RUNS:-3}" \
+    2>/dev/null | tr -d '\r' | tail -1)
+  echo "split: $line"
+  whole=$(echo "$line" | sed -n 's/.*whole_ms=\([0-9]*\).*/\1/p')
+  split=$(echo "$line" | sed -n 's/.*split_ms=\([0-9]*\).*/\1/p')
+  awk -v w="$whole" -v s="$split" 'BEGIN { printf "splitting adds %.2f %% to the job (goal < 1 %%)\n", (s - w) * 100 / w }'
+else
+  echo "split: no Aozora Bunko works in $aozora; skipped"
+fi

@@ -111,7 +111,7 @@ public:
   std::string decoded;
   std::map<std::string, std::string> texts;  // display name to its Shift_JIS text; "本文。" otherwise
   std::vector<std::u16string> spokenTexts;
-  double pace = 600;  // spoken characters a minute
+  VoicePace pace{0.1, 0.1};  // 600 characters a minute, kanji or kana
   int paceMeasurements = 0;
   std::vector<JobProgress> progress;
 
@@ -153,7 +153,7 @@ public:
     files[wav] = 1000;
     nowMs += 200;  // speaking takes time
   }
-  double CharactersPerMinute() override {
+  VoicePace MeasuredPace() override {
     ++paceMeasurements;
     return pace;
   }
@@ -474,12 +474,17 @@ TEST(TrackLimit, FiguresOfTheWaveFormat) {
   EXPECT_EQ(BytesPerSecondOfCode(7), 22050u);    // 11.025 kHz, 16 bits, mono
   EXPECT_EQ(BytesPerSecondOfCode(0), 0u);
   // At 48 kHz stereo the limit holds about 6 hours 12 minutes; a track is kept to 80% of it.
-  const std::size_t max = MaxTrackCharacters(300, 24, kWavLimitBytes);
-  EXPECT_NEAR(static_cast<double>(max) / 300 / 60, 6.2 * 0.8, 0.05);
-  EXPECT_EQ(CharactersForMinutes(350, 10), 3500u);
-  // 60 characters a minute is slower than any voice: a shorter text never needs measuring.
-  EXPECT_FALSE(MayPassLimit(10000, 24, kWavLimitBytes));
-  EXPECT_TRUE(MayPassLimit(30000, 24, kWavLimitBytes));
+  const VoicePace pace{0.2, 0.5};
+  EXPECT_NEAR(MaxTrackLength(pace, 24, kWavLimitBytes) * 0.2 / 3600, 6.2 * 0.8, 0.05);
+  EXPECT_DOUBLE_EQ(LengthForMinutes(pace, 10), 3000.0);
+  EXPECT_DOUBLE_EQ(KanjiWeight(pace), 2.5);
+  EXPECT_DOUBLE_EQ(EstimatedSeconds({10, 20}, pace), 9.0);  // 10 kanji, 20 others
+  EXPECT_EQ(MaxTrackLength(VoicePace{}, 24, kWavLimitBytes), 0.0) << "no pace, no figure";
+  // The slowest pace (a second a kana, three a kanji) is slower than any voice: a shorter
+  // text never needs measuring.
+  EXPECT_FALSE(MayPassLimit({0, 10000}, 24, kWavLimitBytes));
+  EXPECT_TRUE(MayPassLimit({0, 20000}, 24, kWavLimitBytes));
+  EXPECT_TRUE(MayPassLimit({6000, 0}, 24, kWavLimitBytes));
 }
 
 TEST(TrackJob, CutByMinutesNamedAsASetWithProgress) {
@@ -518,22 +523,21 @@ TEST(TrackJob, NoSplittingAskedAndFarFromTheLimitMeasuresNothing) {
 }
 
 // A lowered limit stands for the 4 GiB one: at 11.025 kHz mono (22,050 bytes a second) and
-// 600 characters a minute, 5 MB holds about 237 s, 80% of it about 1900 characters.
+// 600 characters a minute, 5 MB holds about 224 s, 80% of it about 1790 characters.
 TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
   FakePlatform p;
   p.texts["novel.txt"] = Sentences(1000);  // 6000 characters: ten minutes
-  p.pace = 600;
   JobConfig config = kConfig;
   config.wavLimitBytes = 5'000'000;
   const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
   EXPECT_EQ(out.tracks, 4u);
   EXPECT_TRUE(out.splitForLimit);
-  const std::size_t max = MaxTrackCharacters(600, 7, config.wavLimitBytes);
-  for (const std::u16string& t : p.spokenTexts) EXPECT_LE(t.size(), max);
+  const double max = MaxTrackLength(p.pace, 7, config.wavLimitBytes);
+  for (const std::u16string& t : p.spokenTexts) EXPECT_LE(static_cast<double>(t.size()), max);
   // Unmeasurable: the slowest pace, so more tracks but never one over the limit.
   FakePlatform slow;
   slow.texts["novel.txt"] = Sentences(1000);
-  slow.pace = 0;
+  slow.pace = {};
   EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, slow).tracks, 4u);
 }
 
@@ -589,10 +593,21 @@ TEST(TrackPace, WaveSecondsAndPace) {
   // A chunk claiming more than the file ends the walk instead of wrapping round.
   EXPECT_FALSE(WaveSeconds("RIFF" + le32(0) + "WAVE" + "junk" + le32(0xFFFFFFF8u)));
 
-  EXPECT_DOUBLE_EQ(PaceOf(70, 4.2), 1000.0);
-  EXPECT_EQ(PaceOf(70, 0.5), 0.0) << "a stub voice's near-empty file is no measurement";
-  EXPECT_EQ(PaceOf(0, 4), 0.0);
-  EXPECT_EQ(text::SpokenCharacters(PaceSample()), 72u);
+  // The kana sample has no kanji; the kanji sample nothing else.
+  const text::SpokenMix kana = text::CountSpoken(KanaPaceSample()), kanji = text::CountSpoken(KanjiPaceSample());
+  EXPECT_EQ(kana.kanji, 0u);
+  EXPECT_EQ(kanji.other, 0u);
+  ASSERT_GT(kana.other, 0u);
+  ASSERT_GT(kanji.kanji, 0u);
+  // A voice that gives every character 180 ms (the tone voices) weighs kanji as kana.
+  const double kanaCount = static_cast<double>(kana.other), kanjiCount = static_cast<double>(kanji.kanji);
+  const VoicePace even = PaceOf(0.18 * kanaCount, 0.18 * kanjiCount);
+  EXPECT_DOUBLE_EQ(even.kanaSeconds, 0.18);
+  EXPECT_DOUBLE_EQ(even.kanjiSeconds, 0.18);
+  const VoicePace reader = PaceOf(0.1 * kanaCount, 0.25 * kanjiCount);
+  EXPECT_DOUBLE_EQ(KanjiWeight(reader), 2.5);
+  EXPECT_FALSE(PaceOf(0.5, 10).known()) << "a stub voice's near-empty file is no measurement";
+  EXPECT_FALSE(PaceOf(10, 0.5).known());
 }
 
 }  // namespace

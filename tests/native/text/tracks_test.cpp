@@ -103,6 +103,31 @@ TEST(Tracks, LengthCutsWithoutSentenceEndsAndShortTexts) {
   for (int n : {1, 299, 300, 330}) EXPECT_EQ(PlanTracks(Repeat(S("あ。"), n / 2), {}, request).size(), 1u) << n;
 }
 
+// A voice that takes twice as long over a kanji: a track of kanji-dense sentences holds fewer
+// of them, so both kinds of track last about as long.
+TEST(Tracks, KanjiWeighAsTheVoiceReadsThem) {
+  const std::string dense = Repeat(S("漢字熟語文。"), 50);  // 5 kanji and 。: 11 at weight 2
+  const std::string light = Repeat(S("かなのぶん。"), 50);  // 6
+  const std::string s = dense + light;
+  EXPECT_EQ(CountSpoken(s).kanji, 250u);
+  EXPECT_EQ(CountSpoken(s).other, 350u);
+  TrackPlanRequest request;
+  request.targetCharacters = 66;
+  request.kanjiWeight = 2.0;
+  const auto tracks = PlanTracks(s, {}, request);
+  ExpectCover(s, tracks);
+  for (const TrackRange& t : tracks) {
+    const SpokenMix mix = CountSpoken(Piece(s, t));
+    const double length = 2.0 * static_cast<double>(mix.kanji) + static_cast<double>(mix.other);
+    if (t.end != s.size()) {
+      EXPECT_NEAR(length, 66.0, 6.0) << t.begin;
+    }
+  }
+  // By characters alone the same target gives the kanji-dense tracks two sentences more.
+  request.kanjiWeight = 1.0;
+  EXPECT_EQ(SpokenCharacters(Piece(s, PlanTracks(s, {}, request)[0])), 66u);
+}
+
 TEST(Tracks, TheLimitAloneCutsIntoFewestEvenTracks) {
   const std::string s = Repeat(S("あいうえお。"), 100);  // 600
   TrackPlanRequest request;
