@@ -63,6 +63,23 @@ std::size_t SpokenBetween(std::string_view s, std::size_t begin, std::size_t end
   return n;
 }
 
+bool OpensQuote(std::uint16_t c) {
+  switch (c) {
+    case 0x8175:  // 「
+    case 0x8177:  // 『
+    case 0x8169:  // （
+    case 0x816B:  // 〔
+    case 0x816D:  // ［
+    case 0x8179:  // 【
+    case 0x8167:  // “
+    case 0x8165:  // ‘
+    case '(':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Where a track after the sentence end (or line break) at `i` would begin: past the closing
 // brackets of the sentence and the line breaks and spaces that follow it.
 std::size_t AfterSentenceEnd(std::string_view s, std::size_t i, std::size_t end) {
@@ -84,16 +101,58 @@ std::size_t LineStart(std::string_view s, std::size_t at) {
 // reads each as two or three sounds, where a kana is one.
 bool IsKanji(std::uint16_t c) { return c >= 0x889F; }
 
-double WeightOf(std::uint16_t c, double kanjiWeight) {
-  if (IsWhite(c)) return 0;
-  return IsKanji(c) ? kanjiWeight : 1.0;
+// Where a voice pauses: a comma or a sentence mark, or the end of a line without one (a
+// heading, a line of verse).
+bool IsPauseMark(std::uint16_t c) {
+  return c == 0x8141 /* 、 */ || c == 0x8142 /* 。 */ || c == 0x8143 /* ， */ || c == 0x8144 /* ． */ ||
+         c == 0x8148 /* ？ */ || c == 0x8149 /* ！ */ || c == '!' || c == '?';
 }
 
-double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, double kanjiWeight) {
+enum class Kind { kSilent, kKana, kKanji, kPause };
+
+// Tells each character's kind in order; a line end is a pause only after spoken text that
+// did not end in one.
+class Classifier {
+ public:
+  Kind Next(std::uint16_t c) {
+    if (c == '\n') {
+      const bool pause = open_;
+      open_ = false;
+      return pause ? Kind::kPause : Kind::kSilent;
+    }
+    // Brackets are not read, and a closing one leaves the pause before it where it was.
+    if (IsWhite(c) || ClosesSentence(c) || OpensQuote(c)) return Kind::kSilent;
+    if (IsPauseMark(c)) {
+      open_ = false;
+      return Kind::kPause;
+    }
+    open_ = true;
+    return IsKanji(c) ? Kind::kKanji : Kind::kKana;
+  }
+
+ private:
+  bool open_ = false;  // spoken text since the last pause
+};
+
+struct Weights {
+  double kanji, pause;
+  double Of(Kind k) const {
+    switch (k) {
+      case Kind::kKana: return 1.0;
+      case Kind::kKanji: return kanji;
+      case Kind::kPause: return pause;
+      case Kind::kSilent: break;
+    }
+    return 0;
+  }
+};
+
+double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, const Weights& w) {
+  Classifier kinds;
   double n = 0;
   for (std::size_t i = begin; i < end;) {
     const Char c = CharAt(s, i);
-    n += WeightOf(c.code, kanjiWeight);
+    n += w.Of(kinds.Next(c.code));
     i += c.size;
   }
   return n;
@@ -101,7 +160,7 @@ double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, dou
 
 // Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its weighted length.
 void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double total, double target, double max,
-                double kanjiWeight, std::vector<std::size_t>& cuts) {
+                const Weights& weights, std::vector<std::size_t>& cuts) {
   if (max > 0 && (target <= 0 || target > max)) {
     if (total <= max) return;
     // Forced by the limit alone: as few tracks as keep under it, of even length.
@@ -118,9 +177,10 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
     double bestDistance = 0;
     std::size_t atTarget = 0;  // the character boundary where the target falls
     std::size_t i = pos;
+    Classifier kinds;
     while (i < end && count <= reach) {
       const Char c = CharAt(s, i);
-      count += WeightOf(c.code, kanjiWeight);
+      count += weights.Of(kinds.Next(c.code));
       i += c.size;
       if (!atTarget && count >= target) atTarget = i;
       if (count > 0 && (EndsSentence(c.code) || c.code == '\n') && count * 2 >= target && (max <= 0 || count <= max)) {
@@ -135,7 +195,7 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
     if (!best) cut = atTarget ? atTarget : i;
     if (cut >= end || cut <= pos) break;
     cuts.push_back(cut);
-    remaining -= WeightBetween(s, pos, cut, kanjiWeight);
+    remaining -= WeightBetween(s, pos, cut, weights);
     pos = cut;
   }
 }
@@ -184,9 +244,15 @@ std::size_t SpokenCharacters(std::string_view sjis) { return SpokenBetween(sjis,
 
 SpokenMix CountSpoken(std::string_view sjis) {
   SpokenMix mix;
+  Classifier kinds;
   for (std::size_t i = 0; i < sjis.size();) {
     const Char c = CharAt(sjis, i);
-    if (!IsWhite(c.code)) ++(IsKanji(c.code) ? mix.kanji : mix.other);
+    switch (kinds.Next(c.code)) {
+      case Kind::kKana: ++mix.other; break;
+      case Kind::kKanji: ++mix.kanji; break;
+      case Kind::kPause: ++mix.pauses; break;
+      case Kind::kSilent: break;
+    }
     i += c.size;
   }
   return mix;
@@ -212,9 +278,10 @@ std::vector<TrackRange> PlanTracks(std::string_view s, const std::vector<AozoraH
   for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
     const std::size_t begin = sections[k], end = sections[k + 1];
     if (k) cuts.push_back(begin);
+    const Weights weights{request.kanjiWeight, request.pauseWeight};
     if (request.targetCharacters > 0 || request.maxCharacters > 0)
-      LengthCuts(s, begin, end, WeightBetween(s, begin, end, request.kanjiWeight), request.targetCharacters,
-                 request.maxCharacters, request.kanjiWeight, cuts);
+      LengthCuts(s, begin, end, WeightBetween(s, begin, end, weights), request.targetCharacters,
+                 request.maxCharacters, weights, cuts);
   }
 
   std::vector<TrackRange> tracks;

@@ -39,15 +39,18 @@ struct TrackRange {
 
 std::size_t SpokenCharacters(std::string_view sjis);
 
-// Spoken characters by the time a voice gives them: a kanji is read as two or three sounds,
-// a kana or a punctuation mark as one (or a pause).
+// A text by the time a voice gives its parts: a kanji is read as two or three sounds, a
+// kana (or a letter, a digit, a bracket) as one, and at a comma, a sentence mark or the end
+// of a line without one the voice pauses.
 struct SpokenMix {
   std::size_t kanji = 0;
   std::size_t other = 0;
+  std::size_t pauses = 0;
 };
 SpokenMix CountSpoken(std::string_view sjis);
 
-// Lengths are in kana: a kanji counts as kanjiWeight of them, what the voice's pace says.
+// Lengths are in kana: a kanji counts as kanjiWeight of them and a pause as pauseWeight,
+// what the voice's pace says.
 struct TrackPlanRequest {
   bool atHeadings = false;
   // The aimed length of a track; 0 for no cutting by length.
@@ -56,6 +59,7 @@ struct TrackPlanRequest {
   // A piece over it is cut into as few even tracks as keep under it.
   double maxCharacters = 0;
   double kanjiWeight = 1.0;
+  double pauseWeight = 1.0;
 };
 
 // The tracks of a text, in order, covering it whole; one track when nothing cuts it.

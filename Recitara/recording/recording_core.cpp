@@ -124,7 +124,8 @@ unsigned long BytesPerSecondOfCode(int formatCode) {
 }
 
 double EstimatedSeconds(const text::SpokenMix& mix, const VoicePace& pace) {
-  return static_cast<double>(mix.other) * pace.kanaSeconds + static_cast<double>(mix.kanji) * pace.kanjiSeconds;
+  return static_cast<double>(mix.other) * pace.kanaSeconds + static_cast<double>(mix.kanji) * pace.kanjiSeconds +
+         static_cast<double>(mix.pauses) * pace.pauseSeconds;
 }
 
 double MaxTrackLength(const VoicePace& pace, int formatCode, unsigned long long limitBytes) {
@@ -175,17 +176,19 @@ std::optional<double> WaveSeconds(std::string_view b) {
 }
 
 std::string KanaPaceSample() {
-  // きょうはあさからあめがふっていたので、えきまであるくのをやめて、バスにのることに
-  // した。まどのそとをながれるまちのけしきをながめながら、きのうよんだほんのつづきをかんがえていた。
+  // きょうはあさからあめがふっていたのでえきまであるくのをやめてバスにのることにした
   return "\x82\xAB\x82\xE5\x82\xA4\x82\xCD\x82\xA0\x82\xB3\x82\xA9\x82\xE7\x82\xA0\x82\xDF"
-         "\x82\xAA\x82\xD3\x82\xC1\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x81\x41\x82\xA6"
-         "\x82\xAB\x82\xDC\x82\xC5\x82\xA0\x82\xE9\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF"
-         "\x82\xC4\x81\x41\x83\x6F\x83\x58\x82\xC9\x82\xCC\x82\xE9\x82\xB1\x82\xC6\x82\xC9"
-         "\x82\xB5\x82\xBD\x81\x42\x82\xDC\x82\xC7\x82\xCC\x82\xBB\x82\xC6\x82\xF0\x82\xC8"
-         "\x82\xAA\x82\xEA\x82\xE9\x82\xDC\x82\xBF\x82\xCC\x82\xAF\x82\xB5\x82\xAB\x82\xF0"
-         "\x82\xC8\x82\xAA\x82\xDF\x82\xC8\x82\xAA\x82\xE7\x81\x41\x82\xAB\x82\xCC\x82\xA4"
-         "\x82\xE6\x82\xF1\x82\xBE\x82\xD9\x82\xF1\x82\xCC\x82\xC2\x82\xC3\x82\xAB\x82\xF0"
-         "\x82\xA9\x82\xF1\x82\xAA\x82\xA6\x82\xC4\x82\xA2\x82\xBD\x81\x42";
+         "\x82\xAA\x82\xD3\x82\xC1\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x82\xA6\x82\xAB"
+         "\x82\xDC\x82\xC5\x82\xA0\x82\xE9\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF\x82\xC4"
+         "\x83\x6F\x83\x58\x82\xC9\x82\xCC\x82\xE9\x82\xB1\x82\xC6\x82\xC9\x82\xB5\x82\xBD";
+}
+
+std::string PausePaceSample() {
+  // はい、そうです。いいえ、ちがいます。では、また。あした、あいましょう。
+  return "\x82\xCD\x82\xA2\x81\x41\x82\xBB\x82\xA4\x82\xC5\x82\xB7\x81\x42\x82\xA2\x82\xA2"
+         "\x82\xA6\x81\x41\x82\xBF\x82\xAA\x82\xA2\x82\xDC\x82\xB7\x81\x42\x82\xC5\x82\xCD"
+         "\x81\x41\x82\xDC\x82\xBD\x81\x42\x82\xA0\x82\xB5\x82\xBD\x81\x41\x82\xA0\x82\xA2"
+         "\x82\xDC\x82\xB5\x82\xE5\x82\xA4\x81\x42";
 }
 
 std::string KanjiPaceSample() {
@@ -196,16 +199,21 @@ std::string KanjiPaceSample() {
          "\x95\xF1\x8D\x90\x8F\x91\x92\xF1\x8F\x6F\x8A\xFA\x8C\xC0\x8C\xB5\x8E\xE7";
 }
 
-VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds) {
+VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds, double pauseSampleSeconds) {
   const text::SpokenMix kana = text::CountSpoken(KanaPaceSample());
   const text::SpokenMix kanji = text::CountSpoken(KanjiPaceSample());
+  const text::SpokenMix pause = text::CountSpoken(PausePaceSample());
   // Under a second for a sample is no speech: a voice that made nothing, or a stub.
-  if (kanaSampleSeconds < 1.0 || kanjiSampleSeconds < 1.0 || kanji.kanji == 0) return {};
+  if (kanaSampleSeconds < 1.0 || kanjiSampleSeconds < 1.0 || kana.other == 0 || kanji.kanji == 0) return {};
   VoicePace pace;
-  pace.kanaSeconds = kanaSampleSeconds / static_cast<double>(kana.other + kana.kanji);
-  // The kanji sample's few kana take what the first sample says they take.
+  pace.kanaSeconds = kanaSampleSeconds / static_cast<double>(kana.other);
+  // What kana the other samples hold take what the first one says they take.
   const double kanjiPart = kanjiSampleSeconds - static_cast<double>(kanji.other) * pace.kanaSeconds;
   pace.kanjiSeconds = std::max(pace.kanaSeconds, kanjiPart / static_cast<double>(kanji.kanji));
+  if (pause.pauses > 0) {
+    const double pausePart = pauseSampleSeconds - static_cast<double>(pause.other) * pace.kanaSeconds;
+    pace.pauseSeconds = std::max(0.0, pausePart / static_cast<double>(pause.pauses));
+  }
   return pace;
 }
 
@@ -366,6 +374,7 @@ std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int 
     const VoicePace pace = measured.known() ? measured : kTypicalPace;
     request.targetCharacters = LengthForMinutes(pace, config.splitMinutes);
     request.kanjiWeight = KanjiWeight(pace);
+    request.pauseWeight = PauseWeight(pace);
   }
   if (!nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
@@ -374,6 +383,7 @@ std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int 
   const VoicePace pace = measured.known() ? measured : kSlowestPace;
   const std::size_t unlimited = text::PlanTracks(sjis, source.text.headings, request).size();
   request.kanjiWeight = KanjiWeight(pace);
+  request.pauseWeight = PauseWeight(pace);
   request.maxCharacters = MaxTrackLength(pace, formatCode, config.wavLimitBytes);
   std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, source.text.headings, request);
   splitForLimit = tracks.size() > unlimited;

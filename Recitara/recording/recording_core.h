@@ -89,19 +89,21 @@ std::string ProgressText(const JobProgress& progress, long position);
 
 // The wave file's sizes are 32-bit: no file may grow past 4 GiB.
 inline constexpr unsigned long long kWavLimitBytes = 0xFFFFFFFFull;
-// How long a voice takes over a kana (or a punctuation mark) and over a kanji at one rate:
-// a kanji is two or three sounds, and texts differ in how many they hold, so one figure
-// a character would misjudge a novel dense in kanji by half.
+// How long a voice takes over a kana, over a kanji and at a pause (a comma, a sentence end)
+// at one rate: a kanji is two or three sounds and a pause can be as long as several kana,
+// and texts differ in how many of each they hold, so one figure a character misjudges a
+// novel dense in kanji and commas by half.
 struct VoicePace {
   double kanaSeconds = 0;
   double kanjiSeconds = 0;
+  double pauseSeconds = 0;
   bool known() const { return kanaSeconds > 0 && kanjiSeconds > 0; }
 };
 // Slower than any voice: for deciding without measuring that a text is far too short to
 // come near the limit, and for keeping under it when a voice cannot be measured.
-inline constexpr VoicePace kSlowestPace{1.0, 3.0};
+inline constexpr VoicePace kSlowestPace{1.0, 3.0, 3.0};
 // What a length cut assumes when the voice cannot be measured.
-inline constexpr VoicePace kTypicalPace{0.15, 0.35};
+inline constexpr VoicePace kTypicalPace{0.15, 0.35, 0.6};
 
 // Bytes a second of speech takes at a RecSAPI format code; 0 for a code that names no format.
 unsigned long BytesPerSecondOfCode(int formatCode);
@@ -114,6 +116,7 @@ double MaxTrackLength(const VoicePace& pace, int formatCode, unsigned long long 
 // The plan's length of `minutes` of speech at the pace, and its weight of a kanji.
 double LengthForMinutes(const VoicePace& pace, int minutes);
 inline double KanjiWeight(const VoicePace& pace) { return pace.known() ? pace.kanjiSeconds / pace.kanaSeconds : 1.0; }
+inline double PauseWeight(const VoicePace& pace) { return pace.known() ? pace.pauseSeconds / pace.kanaSeconds : 1.0; }
 // Whether a text could pass the limit at the slowest pace: only then is the voice's pace
 // worth measuring for it.
 bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long limitBytes);
@@ -121,13 +124,14 @@ bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long
 // The length of the speech in a wave file's bytes, from its format and data chunks; nothing
 // when they cannot be found. What measures a voice's pace.
 std::optional<double> WaveSeconds(std::string_view bytes);
-// The samples a voice's pace is measured on (Shift_JIS): prose in kana with its punctuation,
-// and a run of kanji compounds.
+// The samples a voice's pace is measured on (Shift_JIS): prose in kana without a pause, a
+// run of kanji compounds, and short kana sentences full of commas and sentence ends.
 std::string KanaPaceSample();
 std::string KanjiPaceSample();
-// The pace from the seconds each sample took; unknown when either figure is no use (a voice
-// that made nearly nothing).
-VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds);
+std::string PausePaceSample();
+// The pace from the seconds each sample took; unknown when the first two figures are no use
+// (a voice that made nearly nothing).
+VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds, double pauseSampleSeconds);
 
 // The path of track `index` (1-based) of `count` made from a recording's path: "_01" before
 // ".wav", with as many digits as the count needs and at least two. One track keeps the path.

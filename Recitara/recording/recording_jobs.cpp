@@ -39,7 +39,8 @@ constexpr DWORD kConverterEndWaitMs = 5000;
 constexpr UINT kConverterEndedExitCode = 1;
 
 // Where a voice's measured pace is kept, for each voice and rate: "<voice>|<rate>" holds the
-// microseconds it takes over a kana, "<voice>|<rate>|kanji" over a kanji.
+// microseconds it takes over a kana, "<voice>|<rate>|kanji" over a kanji and
+// "<voice>|<rate>|pause" at a pause.
 constexpr char kPaceKeyPath[] = "Software\\Harrowfen\\Recitara\\Pace";
 // The sample is recorded small: its length is all that is read.
 constexpr int kPaceFormatCode = 7;
@@ -104,7 +105,8 @@ public:
     const std::string name = PaceName();
     if (const recording::VoicePace kept = KeptPace(name); kept.known()) return kept;
     const recording::VoicePace measured = recording::PaceOf(SampleSeconds(recording::KanaPaceSample()),
-                                                            SampleSeconds(recording::KanjiPaceSample()));
+                                                            SampleSeconds(recording::KanjiPaceSample()),
+                                                            SampleSeconds(recording::PausePaceSample()));
     if (measured.known()) KeepPace(name, measured);
     return measured;
   }
@@ -162,7 +164,8 @@ private:
     return name + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
   }
 
-  // Microseconds a kana and a kanji, under the name and under the name with "|kanji".
+  // Microseconds a kana, a kanji and a pause, under the name, the name with "|kanji" and the
+  // name with "|pause".
   static recording::VoicePace KeptPace(const std::string& name) {
     scoped::RegKey key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kPaceKeyPath, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return {};
@@ -174,7 +177,7 @@ private:
         return 0.0;
       return data / 1e6;
     };
-    return {read(name), read(name + "|kanji")};
+    return {read(name), read(name + "|kanji"), read(name + "|pause")};
   }
 
   static void KeepPace(const std::string& name, const recording::VoicePace& pace) {
@@ -188,6 +191,7 @@ private:
     };
     write(name, pace.kanaSeconds);
     write(name + "|kanji", pace.kanjiSeconds);
+    write(name + "|pause", pace.pauseSeconds);
   }
 
   // Records a sample with the recording voice into a temporary file and times it; 0 when

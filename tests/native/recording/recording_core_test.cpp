@@ -111,7 +111,7 @@ public:
   std::string decoded;
   std::map<std::string, std::string> texts;  // display name to its Shift_JIS text; "本文。" otherwise
   std::vector<std::u16string> spokenTexts;
-  VoicePace pace{0.1, 0.1};  // 600 characters a minute, kanji or kana
+  VoicePace pace{0.1, 0.1, 0.1};  // 600 characters a minute, kanji, kana or pause
   int paceMeasurements = 0;
   std::vector<JobProgress> progress;
 
@@ -474,11 +474,12 @@ TEST(TrackLimit, FiguresOfTheWaveFormat) {
   EXPECT_EQ(BytesPerSecondOfCode(7), 22050u);    // 11.025 kHz, 16 bits, mono
   EXPECT_EQ(BytesPerSecondOfCode(0), 0u);
   // At 48 kHz stereo the limit holds about 6 hours 12 minutes; a track is kept to 80% of it.
-  const VoicePace pace{0.2, 0.5};
+  const VoicePace pace{0.2, 0.5, 0.6};
   EXPECT_NEAR(MaxTrackLength(pace, 24, kWavLimitBytes) * 0.2 / 3600, 6.2 * 0.8, 0.05);
   EXPECT_DOUBLE_EQ(LengthForMinutes(pace, 10), 3000.0);
   EXPECT_DOUBLE_EQ(KanjiWeight(pace), 2.5);
-  EXPECT_DOUBLE_EQ(EstimatedSeconds({10, 20}, pace), 9.0);  // 10 kanji, 20 others
+  EXPECT_DOUBLE_EQ(PauseWeight(pace), 3.0);
+  EXPECT_DOUBLE_EQ(EstimatedSeconds({10, 20, 5}, pace), 12.0);  // 10 kanji, 20 others, 5 pauses
   EXPECT_EQ(MaxTrackLength(VoicePace{}, 24, kWavLimitBytes), 0.0) << "no pace, no figure";
   // The slowest pace (a second a kana, three a kanji) is slower than any voice: a shorter
   // text never needs measuring.
@@ -593,21 +594,27 @@ TEST(TrackPace, WaveSecondsAndPace) {
   // A chunk claiming more than the file ends the walk instead of wrapping round.
   EXPECT_FALSE(WaveSeconds("RIFF" + le32(0) + "WAVE" + "junk" + le32(0xFFFFFFF8u)));
 
-  // The kana sample has no kanji; the kanji sample nothing else.
-  const text::SpokenMix kana = text::CountSpoken(KanaPaceSample()), kanji = text::CountSpoken(KanjiPaceSample());
-  EXPECT_EQ(kana.kanji, 0u);
-  EXPECT_EQ(kanji.other, 0u);
+  // Each sample holds one kind only, but the pause sample's kana.
+  const text::SpokenMix kana = text::CountSpoken(KanaPaceSample()), kanji = text::CountSpoken(KanjiPaceSample()),
+                        pause = text::CountSpoken(PausePaceSample());
+  EXPECT_EQ(kana.kanji + kana.pauses, 0u);
+  EXPECT_EQ(kanji.other + kanji.pauses, 0u);
+  EXPECT_EQ(pause.kanji, 0u);
   ASSERT_GT(kana.other, 0u);
   ASSERT_GT(kanji.kanji, 0u);
-  // A voice that gives every character 180 ms (the tone voices) weighs kanji as kana.
+  ASSERT_GT(pause.pauses, 0u);
   const double kanaCount = static_cast<double>(kana.other), kanjiCount = static_cast<double>(kanji.kanji);
-  const VoicePace even = PaceOf(0.18 * kanaCount, 0.18 * kanjiCount);
+  const double pauseKana = static_cast<double>(pause.other), pauses = static_cast<double>(pause.pauses);
+  // A voice that gives every character 180 ms (the tone voices) weighs kanji and pauses as kana.
+  const VoicePace even = PaceOf(0.18 * kanaCount, 0.18 * kanjiCount, 0.18 * (pauseKana + pauses));
   EXPECT_DOUBLE_EQ(even.kanaSeconds, 0.18);
   EXPECT_DOUBLE_EQ(even.kanjiSeconds, 0.18);
-  const VoicePace reader = PaceOf(0.1 * kanaCount, 0.25 * kanjiCount);
+  EXPECT_NEAR(even.pauseSeconds, 0.18, 1e-9);
+  const VoicePace reader = PaceOf(0.1 * kanaCount, 0.25 * kanjiCount, 0.1 * pauseKana + 0.5 * pauses);
   EXPECT_DOUBLE_EQ(KanjiWeight(reader), 2.5);
-  EXPECT_FALSE(PaceOf(0.5, 10).known()) << "a stub voice's near-empty file is no measurement";
-  EXPECT_FALSE(PaceOf(10, 0.5).known());
+  EXPECT_NEAR(PauseWeight(reader), 5.0, 1e-9);
+  EXPECT_FALSE(PaceOf(0.5, 10, 10).known()) << "a stub voice's near-empty file is no measurement";
+  EXPECT_FALSE(PaceOf(10, 0.5, 10).known());
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST(Tracks, KanjiWeighAsTheVoiceReadsThem) {
   const std::string light = Repeat(S("かなのぶん。"), 50);  // 6
   const std::string s = dense + light;
   EXPECT_EQ(CountSpoken(s).kanji, 250u);
-  EXPECT_EQ(CountSpoken(s).other, 350u);
+  EXPECT_EQ(CountSpoken(s).other, 250u);
+  EXPECT_EQ(CountSpoken(s).pauses, 100u);
   TrackPlanRequest request;
   request.targetCharacters = 66;
   request.kanjiWeight = 2.0;
@@ -118,7 +119,8 @@ TEST(Tracks, KanjiWeighAsTheVoiceReadsThem) {
   ExpectCover(s, tracks);
   for (const TrackRange& t : tracks) {
     const SpokenMix mix = CountSpoken(Piece(s, t));
-    const double length = 2.0 * static_cast<double>(mix.kanji) + static_cast<double>(mix.other);
+    const double length =
+        2.0 * static_cast<double>(mix.kanji) + static_cast<double>(mix.other) + static_cast<double>(mix.pauses);
     if (t.end != s.size()) {
       EXPECT_NEAR(length, 66.0, 6.0) << t.begin;
     }
@@ -126,6 +128,30 @@ TEST(Tracks, KanjiWeighAsTheVoiceReadsThem) {
   // By characters alone the same target gives the kanji-dense tracks two sentences more.
   request.kanjiWeight = 1.0;
   EXPECT_EQ(SpokenCharacters(Piece(s, PlanTracks(s, {}, request)[0])), 66u);
+}
+
+// Where a voice pauses, counted apart: commas and sentence marks, and a line that ends without
+// one (a heading); a line break after a mark, blank lines and spaces are no pause of their
+// own, and brackets are not read.
+TEST(Tracks, PausesAreCountedWhereTheVoicePauses) {
+  struct Case { const char* text; std::size_t kanji, other, pauses; } cases[] = {
+      {"はい、そうです。", 0, 6, 2},
+      {"第一章\r\n\r\n本文。\r\n", 5, 0, 2},
+      {"「はい！」\r\nいいえ？", 0, 5, 2},
+      {"　\r\n\r\n", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const SpokenMix mix = CountSpoken(S(c.text));
+    EXPECT_EQ(mix.kanji, c.kanji) << c.text;
+    EXPECT_EQ(mix.other, c.other) << c.text;
+    EXPECT_EQ(mix.pauses, c.pauses) << c.text;
+  }
+  // A heavy pause makes a track of short sentences hold fewer of them.
+  const std::string s = Repeat(S("はい。"), 100);
+  TrackPlanRequest request;
+  request.targetCharacters = 60;
+  request.pauseWeight = 4;  // a pause as long as four kana: each sentence weighs 6
+  EXPECT_EQ(SpokenCharacters(Piece(s, PlanTracks(s, {}, request)[0])), 30u);
 }
 
 TEST(Tracks, TheLimitAloneCutsIntoFewestEvenTracks) {
