@@ -1,6 +1,7 @@
 #include "recording_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -176,11 +177,11 @@ std::optional<double> WaveSeconds(std::string_view b) {
 }
 
 std::string KanaPaceSample() {
-  // きょうはあさからあめがふっていたのでえきまであるくのをやめてバスにのることにした
-  return "\x82\xAB\x82\xE5\x82\xA4\x82\xCD\x82\xA0\x82\xB3\x82\xA9\x82\xE7\x82\xA0\x82\xDF"
-         "\x82\xAA\x82\xD3\x82\xC1\x82\xC4\x82\xA2\x82\xBD\x82\xCC\x82\xC5\x82\xA6\x82\xAB"
-         "\x82\xDC\x82\xC5\x82\xA0\x82\xE9\x82\xAD\x82\xCC\x82\xF0\x82\xE2\x82\xDF\x82\xC4"
-         "\x83\x6F\x83\x58\x82\xC9\x82\xCC\x82\xE9\x82\xB1\x82\xC6\x82\xC9\x82\xB5\x82\xBD";
+  // そのうちに、ひとりのおじいさんが、ゆっくりと坂をのぼってきました。
+  return "\x82\xBB\x82\xCC\x82\xA4\x82\xBF\x82\xC9\x81\x41\x82\xD0\x82\xC6\x82\xE8\x82\xCC"
+         "\x82\xA8\x82\xB6\x82\xA2\x82\xB3\x82\xF1\x82\xAA\x81\x41\x82\xE4\x82\xC1\x82\xAD"
+         "\x82\xE8\x82\xC6\x8D\xE2\x82\xF0\x82\xCC\x82\xDA\x82\xC1\x82\xC4\x82\xAB\x82\xDC"
+         "\x82\xB5\x82\xBD\x81\x42";
 }
 
 std::string PausePaceSample() {
@@ -200,20 +201,37 @@ std::string KanjiPaceSample() {
 }
 
 VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds, double pauseSampleSeconds) {
-  const text::SpokenMix kana = text::CountSpoken(KanaPaceSample());
-  const text::SpokenMix kanji = text::CountSpoken(KanjiPaceSample());
-  const text::SpokenMix pause = text::CountSpoken(PausePaceSample());
   // Under a second for a sample is no speech: a voice that made nothing, or a stub.
-  if (kanaSampleSeconds < 1.0 || kanjiSampleSeconds < 1.0 || kana.other == 0 || kanji.kanji == 0) return {};
-  VoicePace pace;
-  pace.kanaSeconds = kanaSampleSeconds / static_cast<double>(kana.other);
-  // What kana the other samples hold take what the first one says they take.
-  const double kanjiPart = kanjiSampleSeconds - static_cast<double>(kanji.other) * pace.kanaSeconds;
-  pace.kanjiSeconds = std::max(pace.kanaSeconds, kanjiPart / static_cast<double>(kanji.kanji));
-  if (pause.pauses > 0) {
-    const double pausePart = pauseSampleSeconds - static_cast<double>(pause.other) * pace.kanaSeconds;
-    pace.pauseSeconds = std::max(0.0, pausePart / static_cast<double>(pause.pauses));
+  if (kanaSampleSeconds < 1.0 || kanjiSampleSeconds < 1.0 || pauseSampleSeconds < 1.0) return {};
+  // Each sample's seconds are its kana, kanji and pauses times what each takes: three
+  // equations in three figures, solved by Cramer's rule. The samples are natural prose, as
+  // a voice reads best (a long run of kana alone is spelled out by some), each heavy in
+  // another kind, so the system is far from singular.
+  const text::SpokenMix m[3] = {text::CountSpoken(KanaPaceSample()), text::CountSpoken(KanjiPaceSample()),
+                                text::CountSpoken(PausePaceSample())};
+  const double t[3] = {kanaSampleSeconds, kanjiSampleSeconds, pauseSampleSeconds};
+  double a[3][3];
+  for (int r = 0; r < 3; ++r) {
+    a[r][0] = static_cast<double>(m[r].other);
+    a[r][1] = static_cast<double>(m[r].kanji);
+    a[r][2] = static_cast<double>(m[r].pauses);
   }
+  auto det = [](const double x[3][3]) {
+    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+           x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+  };
+  const double d = det(a);
+  if (std::fabs(d) < 1e-9) return {};
+  double figure[3];
+  for (int c = 0; c < 3; ++c) {
+    double b[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) b[r][k] = k == c ? t[r] : a[r][k];
+    figure[c] = det(b) / d;
+  }
+  VoicePace pace{figure[0], figure[1], std::max(0.0, figure[2])};
+  // A voice too odd for the model (a figure at or below nothing) is treated as unmeasured.
+  if (pace.kanaSeconds <= 0 || pace.kanjiSeconds <= 0) return {};
   return pace;
 }
 

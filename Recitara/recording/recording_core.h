@@ -124,13 +124,14 @@ bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long
 // The length of the speech in a wave file's bytes, from its format and data chunks; nothing
 // when they cannot be found. What measures a voice's pace.
 std::optional<double> WaveSeconds(std::string_view bytes);
-// The samples a voice's pace is measured on (Shift_JIS): prose in kana without a pause, a
-// run of kanji compounds, and short kana sentences full of commas and sentence ends.
+// The samples a voice's pace is measured on (Shift_JIS), natural prose each heavy in one
+// kind: a sentence nearly all kana, a run of kanji compounds, and short kana sentences full
+// of commas and sentence ends.
 std::string KanaPaceSample();
 std::string KanjiPaceSample();
 std::string PausePaceSample();
-// The pace from the seconds each sample took; unknown when the first two figures are no use
-// (a voice that made nearly nothing).
+// The pace from the seconds each sample took; unknown when they are no use (a voice that
+// made nearly nothing, or figures at or below nothing).
 VoicePace PaceOf(double kanaSampleSeconds, double kanjiSampleSeconds, double pauseSampleSeconds);
 
 // The path of track `index` (1-based) of `count` made from a recording's path: "_01" before

@@ -18,6 +18,7 @@
 #include "hfspeech.h"
 #include "app_state.h"
 #include "lists/text_list.h"
+#include "recording/recording_core.h"
 #include "lists_fixture.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
@@ -141,14 +142,27 @@ int Job(const std::string& folder, const char* voiceName) {
 }
 
 // Counts the recordings the last job left, then clears them, so every job gets plain names.
-std::size_t TakeRecordings() {
-  std::size_t count = 0;
+// With `lengths`, also the seconds each holds, in name order.
+std::size_t TakeRecordings(std::vector<double>* lengths = nullptr) {
+  std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((std::string(kDataFolderPath) + "\\*.wav").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
-    do ++count;
+    do names.emplace_back(data.cFileName);
     while (FindNextFileA(find, &data));
     FindClose(find);
+  }
+  std::sort(names.begin(), names.end());
+  const std::size_t count = names.size();
+  for (const std::string& name : lengths ? names : std::vector<std::string>()) {
+    std::string bytes;
+    HANDLE f = CreateFileA((std::string(kDataFolderPath) + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    char chunk[65536];
+    DWORD got = 0;
+    while (f != INVALID_HANDLE_VALUE && ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    lengths->push_back(recording::WaveSeconds(bytes).value_or(0.0));
   }
   liststest::RemoveFiles(kDataFolderPath, "*.wav");
   return count;
@@ -166,7 +180,10 @@ int Split(const std::string& folder, const char* voiceName, int position, int ru
   const double firstStart = NowMs();
   Command(CMD_RECORD_ALL);
   const double first = NowMs() - firstStart;
-  const std::size_t tracks = TakeRecordings();
+  std::vector<double> lengths;
+  const std::size_t tracks = TakeRecordings(&lengths);
+  std::string shown;
+  for (double l : lengths) shown += (shown.empty() ? "" : ",") + std::to_string(static_cast<int>(l));
   std::vector<double> whole, split;
   for (int r = 0; r < runs; ++r) {
     for (int pos : {0, position}) {
@@ -179,8 +196,8 @@ int Split(const std::string& folder, const char* voiceName, int position, int ru
   }
   std::sort(whole.begin(), whole.end());
   std::sort(split.begin(), split.end());
-  std::printf("files=%zu tracks=%zu first_split_ms=%.0f whole_ms=%.0f split_ms=%.0f\n", names.size(), tracks, first,
-              whole[whole.size() / 2], split[split.size() / 2]);
+  std::printf("files=%zu tracks=%zu track_seconds=%s first_split_ms=%.0f whole_ms=%.0f split_ms=%.0f\n", names.size(),
+              tracks, shown.c_str(), first, whole[whole.size() / 2], split[split.size() / 2]);
   return 0;
 }
 

@@ -594,27 +594,24 @@ TEST(TrackPace, WaveSecondsAndPace) {
   // A chunk claiming more than the file ends the walk instead of wrapping round.
   EXPECT_FALSE(WaveSeconds("RIFF" + le32(0) + "WAVE" + "junk" + le32(0xFFFFFFF8u)));
 
-  // Each sample holds one kind only, but the pause sample's kana.
+  // Each sample is heavy in its own kind.
   const text::SpokenMix kana = text::CountSpoken(KanaPaceSample()), kanji = text::CountSpoken(KanjiPaceSample()),
                         pause = text::CountSpoken(PausePaceSample());
-  EXPECT_EQ(kana.kanji + kana.pauses, 0u);
+  EXPECT_GT(kana.other, 5 * (kana.kanji + kana.pauses));
   EXPECT_EQ(kanji.other + kanji.pauses, 0u);
-  EXPECT_EQ(pause.kanji, 0u);
-  ASSERT_GT(kana.other, 0u);
-  ASSERT_GT(kanji.kanji, 0u);
-  ASSERT_GT(pause.pauses, 0u);
-  const double kanaCount = static_cast<double>(kana.other), kanjiCount = static_cast<double>(kanji.kanji);
-  const double pauseKana = static_cast<double>(pause.other), pauses = static_cast<double>(pause.pauses);
-  // A voice that gives every character 180 ms (the tone voices) weighs kanji and pauses as kana.
-  const VoicePace even = PaceOf(0.18 * kanaCount, 0.18 * kanjiCount, 0.18 * (pauseKana + pauses));
-  EXPECT_DOUBLE_EQ(even.kanaSeconds, 0.18);
-  EXPECT_DOUBLE_EQ(even.kanjiSeconds, 0.18);
-  EXPECT_NEAR(even.pauseSeconds, 0.18, 1e-9);
-  const VoicePace reader = PaceOf(0.1 * kanaCount, 0.25 * kanjiCount, 0.1 * pauseKana + 0.5 * pauses);
-  EXPECT_DOUBLE_EQ(KanjiWeight(reader), 2.5);
-  EXPECT_NEAR(PauseWeight(reader), 5.0, 1e-9);
+  EXPECT_GT(pause.pauses, 4u);
+  auto seconds = [](const text::SpokenMix& m, const VoicePace& p) { return EstimatedSeconds(m, p); };
+  // Whatever the voice, the figures that made the samples' lengths come back: a voice that
+  // gives every character 180 ms (the tone voices), and one with heavy kanji and pauses.
+  for (const VoicePace truth : {VoicePace{0.18, 0.18, 0.18}, VoicePace{0.14, 0.24, 0.42}}) {
+    const VoicePace got = PaceOf(seconds(kana, truth), seconds(kanji, truth), seconds(pause, truth));
+    EXPECT_NEAR(got.kanaSeconds, truth.kanaSeconds, 1e-9);
+    EXPECT_NEAR(got.kanjiSeconds, truth.kanjiSeconds, 1e-9);
+    EXPECT_NEAR(got.pauseSeconds, truth.pauseSeconds, 1e-9);
+  }
   EXPECT_FALSE(PaceOf(0.5, 10, 10).known()) << "a stub voice's near-empty file is no measurement";
   EXPECT_FALSE(PaceOf(10, 0.5, 10).known());
+  EXPECT_FALSE(PaceOf(1.5, 10, 10).known()) << "a kana figure below nothing is no measurement";
 }
 
 }  // namespace
