@@ -627,45 +627,110 @@ bool MayBeNotation(unsigned char lead, unsigned char trail) {
   return lead == 0xF0 && trail == 0x40;
 }
 
-// Copies the run of characters that are no notation, no line end and no stray lead byte,
-// as most of a text is: locals in the loop, so that the compiler keeps them in registers.
-void Cleaner::CopyPlain() {
-  char* const p = s_.data();
-  const std::size_t n = s_.size();
-  std::size_t r = r_, w = w_, runStart = runStart_;
-  CharClass run = runClass_;
-  // Inside a reading the scripts do not matter: no base is looked for there.
-  const bool track = !inReading_;
-  const CharClass* const classOf = classOf_;
-  while (r < n) {
-    const auto b = static_cast<unsigned char>(p[r]);
-    std::uint16_t code = b;
-    std::size_t len = 1;
-    if (b == '\r' || b == '\n') break;
-    if (IsSjisLead(b)) {
-      if (r + 1 >= n) break;
-      const auto t = static_cast<unsigned char>(p[r + 1]);
-      if (!IsSjisTrail(t) || MayBeNotation(b, t)) break;
-      code = Sjis(b, t);
-      len = 2;
+// What the copy loop needs of a character, in one look-up: its script, whether it takes two
+// bytes, or that the run of plain text ends there (a line end, a lead byte without its
+// trail, the start of notation). Indexed by the character's first two bytes as one
+// little-endian number, so that the loop reads them with one load: the first byte is the
+// low one, and whether it is a lead byte decides which meaning the entry has. A single
+// byte's entry is the same whatever byte follows it.
+constexpr std::uint8_t kPlainEnds = 0x80;
+constexpr std::uint8_t kDoubleByte = 0x40;
+constexpr unsigned kSteps = 0x80;  // the entries that do not end the run
+
+// The run of one script after a character, without a branch: Japanese text changes script
+// every few characters, which a branch would guess wrong. Nor through a table indexed by
+// the run, whose load would hold up every next character: the runs after a character are
+// the bytes of one word, next[step], the one for each run before it at that run's place.
+// A run is kept as that place, its class times 8 (a shift), and a byte of next[step] is
+// the next run's place, with kRunStarts when the character starts that run.
+constexpr unsigned kRunStarts = 1;
+constexpr unsigned kClasses = 8;
+static_assert(static_cast<unsigned>(CharClass::kLongVowel) < kClasses, "a class is a byte of a word");
+
+struct PlainSteps {
+  std::uint8_t of[65536];
+  std::uint64_t next[kSteps];
+  std::uint64_t same[kSteps];  // inside a reading, where no base is looked for
+  PlainSteps() {
+    const CharClass* const classOf = aozora::CodeClasses();
+    for (unsigned x = 0; x < 65536; ++x) {
+      const auto first = static_cast<unsigned char>(x & 0xFF), second = static_cast<unsigned char>(x >> 8);
+      if (IsSjisLead(first)) {
+        const bool ends = !IsSjisTrail(second) || MayBeNotation(first, second);
+        of[x] = ends ? kPlainEnds : static_cast<std::uint8_t>(kDoubleByte | static_cast<unsigned>(classOf[aozora::Sjis(first, second)]));
+      } else {
+        const bool ends = first == '\r' || first == '\n';
+        of[x] = ends ? kPlainEnds : static_cast<std::uint8_t>(classOf[first]);
+      }
     }
-    const CharClass c = classOf[code];
-    if (!track) {
-    } else if (c == CharClass::kOther) {
-      run = CharClass::kOther;
-    } else if (c != run && !aozora::Joins(run, c)) {
-      run = aozora::RunClassOf(c);
-      runStart = w;
+    for (unsigned step = 0; step < kSteps; ++step) {
+      const auto c = static_cast<CharClass>(step % kClasses);
+      next[step] = same[step] = 0;
+      for (unsigned run = 0; run < kClasses; ++run) {
+        std::uint64_t after = run * 8;
+        if (c == CharClass::kOther) after = 0;
+        else if (!aozora::Joins(static_cast<CharClass>(run), c))
+          after = static_cast<unsigned>(aozora::RunClassOf(c)) * 8 | kRunStarts;
+        next[step] |= after << (run * 8);
+        same[step] |= std::uint64_t{run * 8} << (run * 8);
+      }
     }
-    p[w] = p[r];
-    if (len == 2) p[w + 1] = p[r + 1];
-    w += len;
-    r += len;
   }
-  r_ = r;
-  w_ = w;
-  runStart_ = runStart;
-  runClass_ = run;
+};
+
+const PlainSteps& Steps() {
+  static const PlainSteps steps;
+  return steps;
+}
+
+// Copies the run of characters that are no notation, no line end and no stray lead byte,
+// as most of a text is, following the scripts for a ruby's base: one look-up a character
+// for what it is and one for the run after it. The state is in locals, which the compiler
+// keeps in registers.
+void Cleaner::CopyPlain() {
+  const PlainSteps& steps = Steps();
+  unsigned char* const p = reinterpret_cast<unsigned char*>(s_.data());
+  const unsigned char* in = p + r_;
+  unsigned char* out = p + w_;
+  unsigned char* runStart = p + runStart_;
+  unsigned run = static_cast<unsigned>(runClass_) * 8;
+  // Inside a reading the scripts do not matter: no base is looked for there.
+  const std::uint64_t* const next = inReading_ ? steps.same : steps.next;
+  const auto follow = [&](unsigned step) {
+    const auto after = static_cast<unsigned>(next[step] >> run) & 0xFF;
+    runStart = (after & kRunStarts) ? out : runStart;
+    run = after & ~kRunStarts;
+  };
+  // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
+  // text is mostly double-byte characters), and a guess lets the next character be read
+  // before this one is decoded.
+  const unsigned char* const end = p + s_.size();
+  while (end - in >= 2) {
+    const unsigned first = in[0], second = in[1];
+    const unsigned step = steps.of[first | second << 8];
+    if (step & kPlainEnds) break;
+    follow(step);
+    if (step & kDoubleByte) {
+      out[0] = static_cast<unsigned char>(first);
+      out[1] = static_cast<unsigned char>(second);
+      out += 2;
+      in += 2;
+    } else {
+      *out++ = static_cast<unsigned char>(first);
+      ++in;
+    }
+  }
+  if (end - in == 1 && !IsSjisLead(*in)) {  // a last single byte
+    const unsigned step = steps.of[*in];
+    if (!(step & kPlainEnds)) {
+      follow(step);
+      *out++ = *in++;
+    }
+  }
+  r_ = static_cast<std::size_t>(in - p);
+  w_ = static_cast<std::size_t>(out - p);
+  runStart_ = static_cast<std::size_t>(runStart - p);
+  runClass_ = static_cast<CharClass>(run / 8);
 }
 
 void Cleaner::Run() {
