@@ -640,10 +640,13 @@ constexpr unsigned kSteps = 0x80;  // the entries that do not end the run
 // The run of one script after a character, without a branch: Japanese text changes script
 // every few characters, which a branch would guess wrong. Nor through a table indexed by
 // the run, whose load would hold up every next character: the runs after a character are
-// the bytes of one word, next[step], the one for each run before it at that run's place.
-// A run is kept as that place, its class times 8 (a shift), and a byte of next[step] is
-// the next run's place, with kRunStarts when the character starts that run.
-constexpr unsigned kRunStarts = 1;
+// the bytes of one word, next[step], the one for each run before it at that run's place,
+// picked by a shift. A run is kept as its place, its class times 8, and a byte of
+// next[step] is the next run's place, with kRunStarts when the character starts that run:
+// above the six bits a shift of a 64-bit word uses, so the byte shifted down is the next
+// shift as it is, and the loop's chain from one character to the next is that one shift.
+constexpr unsigned kRunStarts = 0x40;
+constexpr unsigned kRunPlace = 63;
 constexpr unsigned kClasses = 8;
 static_assert(static_cast<unsigned>(CharClass::kLongVowel) < kClasses, "a class is a byte of a word");
 
@@ -697,9 +700,8 @@ void Cleaner::CopyPlain() {
   // Inside a reading the scripts do not matter: no base is looked for there.
   const std::uint64_t* const next = inReading_ ? steps.same : steps.next;
   const auto follow = [&](unsigned step) {
-    const auto after = static_cast<unsigned>(next[step] >> run) & 0xFF;
-    runStart = (after & kRunStarts) ? out : runStart;
-    run = after & ~kRunStarts;
+    run = static_cast<unsigned>(next[step] >> (run & kRunPlace));
+    runStart = (run & kRunStarts) ? out : runStart;
   };
   // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
   // text is mostly double-byte characters), and a guess lets the next character be read
@@ -730,7 +732,7 @@ void Cleaner::CopyPlain() {
   r_ = static_cast<std::size_t>(in - p);
   w_ = static_cast<std::size_t>(out - p);
   runStart_ = static_cast<std::size_t>(runStart - p);
-  runClass_ = static_cast<CharClass>(run / 8);
+  runClass_ = static_cast<CharClass>((run & kRunPlace) / 8);
 }
 
 void Cleaner::Run() {
