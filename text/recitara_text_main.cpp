@@ -4,7 +4,6 @@
 //   recitara-text --detect FILE
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,16 +60,13 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Written in pieces: a UTF-8 copy of the whole text would be the largest buffer of the run.
+// Written in pieces from one buffer: a UTF-8 copy of the whole text would be the largest
+// buffer of the run.
 bool WriteUtf8(std::u16string_view utf16) {
-  constexpr std::size_t kPiece = 1 << 16;
-  std::string utf8;
-  while (!utf16.empty()) {
-    std::size_t n = std::min(kPiece, utf16.size());
-    if (n < utf16.size() && text::IsHighSurrogate(utf16[n - 1])) --n;  // a pair stays whole
-    text::Utf16ToUtf8(utf16.substr(0, n), utf8);
-    if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size()) return false;
-    utf16.remove_prefix(n);
+  const std::unique_ptr<char[]> piece(new char[1 << 18]);
+  for (std::size_t at = 0; at < utf16.size();) {
+    const std::size_t n = text::Utf16ToUtf8Part(utf16, at, piece.get(), 1 << 18);
+    if (std::fwrite(piece.get(), 1, n, stdout) != n) return false;
   }
   return std::fflush(stdout) == 0;
 }

@@ -142,16 +142,22 @@ TEST(Encoding, ACharacterOnTheEdgeOfABufferIsWrittenWhole) {
           [](const std::string& s) { return text::Utf16LeBytesToUtf16(s); });
   }
 
-  // Pieces of every small size give the text whole; the string a caller reuses holds only
-  // the new text.
+  // Pieces of every small size give the text whole (UTF-8 pieces hold at least the four
+  // bytes of a pair: a pair is never split, and a surrogate without its partner is U+FFFD
+  // wherever the piece ends); the string a caller reuses holds only the new text.
+  const auto inPieces = [](const auto& in, auto part, auto joined, std::size_t room) {
+    typename decltype(joined)::value_type piece[9];
+    for (std::size_t at = 0; at < in.size();) joined.append(piece, part(in, at, piece, room));
+    return joined;
+  };
   std::string sjis;
-  for (int r = 0; r < 50; ++r) sjis += ySjis;
-  const std::u16string whole = text::SjisToUtf16(sjis);
-  for (std::size_t room = 1; room <= 5; ++room) {
-    std::u16string joined;
-    char16_t piece[5];
-    for (std::size_t at = 0; at < sjis.size();) joined.append(piece, text::SjisToUtf16Part(sjis, at, piece, room));
-    EXPECT_EQ(joined, whole) << "pieces of " << room;
+  std::u16string utf16;
+  for (int r = 0; r < 50; ++r) sjis += ySjis, utf16 += y16 + char16_t{0xDE00} + u"\u00E9";
+  for (std::size_t room = 1; room <= 9; ++room) {
+    EXPECT_EQ(inPieces(sjis, text::SjisToUtf16Part, std::u16string(), room), text::SjisToUtf16(sjis)) << room;
+    if (room >= 4) {
+      EXPECT_EQ(inPieces(utf16, text::Utf16ToUtf8Part, std::string(), room), text::Utf16ToUtf8(utf16)) << room;
+    }
   }
   std::u16string reused = u"an earlier, longer text";
   text::SjisToUtf16("\x93\xFA", reused);
