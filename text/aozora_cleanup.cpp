@@ -897,19 +897,15 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 }  // namespace
 
-std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<AozoraGaiji>& gaiji) {
-  std::u16string out;
-  if (gaiji.empty()) {
-    SjisToUtf16(sjis, out);
-    return out;
-  }
-  // One unit a byte at most, and each gaiji's units in place of its mark's one: reserved,
-  // so that nothing is moved as the text grows.
-  std::size_t room = sjis.size();
+std::size_t Utf16RoomWithGaiji(std::size_t bytes, const std::vector<AozoraGaiji>& gaiji) {
+  std::size_t room = bytes;
   for (const AozoraGaiji& g : gaiji) room += Utf16Units(g.first) + Utf16Units(g.second);
-  out.reserve(room);
+  return room;
+}
+
+std::size_t AppendSjisWithGaiji(std::u16string& out, std::string_view sjis, const std::vector<AozoraGaiji>& gaiji,
+                                std::size_t next) {
   char16_t piece[4096];
-  std::size_t next = 0;
   for (std::size_t at = 0; at < sjis.size();) {
     const char16_t* run = piece;
     const char16_t* const end = piece + SjisToUtf16Part(sjis, at, piece, std::size(piece));
@@ -921,6 +917,18 @@ std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<Aoz
     }
     out.append(run, static_cast<std::size_t>(end - run));
   }
+  return next;
+}
+
+std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<AozoraGaiji>& gaiji) {
+  std::u16string out;
+  if (gaiji.empty()) {
+    SjisToUtf16(sjis, out);
+    return out;
+  }
+  // Reserved, so that nothing is moved as the text grows.
+  out.reserve(Utf16RoomWithGaiji(sjis.size(), gaiji));
+  AppendSjisWithGaiji(out, sjis, gaiji, 0);
   return out;
 }
 

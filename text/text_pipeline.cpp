@@ -59,13 +59,44 @@ std::string ApplyDictionary(std::string sjis, const DictionaryMatcher* dictionar
   if (!dictionary || dictionary->empty()) return sjis;
   return dictionary->Apply(sjis);
 }
+
+// The markup and the UTF-16 step at once: each piece of the marked-up text is converted as
+// it comes, into a string sized once, so the text is not copied whole into its marked-up
+// form first. The tags, the same each time, are converted once.
+std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
+                                 const std::vector<AozoraGaiji>& gaiji) {
+  const std::string open = OpeningTags(voice2);
+  const std::u16string open16 = SjisToUtf16(open), close16 = SjisToUtf16(kClosingTags);
+  // A gaiji mark in a voice's name would take an entry as the text's own marks do.
+  if (!gaiji.empty() && open16.find(kGaijiMark) != std::u16string::npos)
+    return SjisToUtf16WithGaiji(ApplyVoice2Markup(sjis, voice2), gaiji);
+  // The room is bounded from the bytes a bracket or an escaped character ends with, each
+  // weighed by what it may become, without a branch: faster than the scan that finds which
+  // of them are characters, and the few pages the bound reserves beyond the text are never
+  // touched.
+  std::size_t extra[256] = {};
+  extra[0x75] = open16.size();
+  extra[0x76] = close16.size();
+  extra['&'] = extra['<'] = extra['>'] = 4;
+  std::size_t room = sjis.size() + close16.size();
+  for (const char c : sjis) room += extra[static_cast<unsigned char>(c)];
+  std::u16string out;
+  out.reserve(Utf16RoomWithGaiji(room, gaiji));
+  std::size_t next = 0;
+  ForEachVoice2Piece(sjis, open, [&](Voice2Piece kind, std::string_view piece) {
+    if (kind == Voice2Piece::kOpen) out += open16;
+    else if (kind == Voice2Piece::kClose) out += close16;
+    else next = AppendSjisWithGaiji(out, piece, gaiji, next);
+  });
+  return out;
+}
 }  // namespace
 
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2, const TextPasses& passes) {
   std::vector<AozoraGaiji> gaiji;
   sjis = CleanAozora(std::move(sjis), passes.aozora, gaiji);
   sjis = ApplyDictionary(std::move(sjis), passes.dictionary);
-  sjis = MarkVoice2(std::move(sjis), voice2);
+  if (voice2) return MarkVoice2ToUtf16(sjis, *voice2, gaiji);
   return SjisToUtf16WithGaiji(sjis, gaiji);
 }
 
