@@ -95,16 +95,12 @@ const std::uint16_t* SjisForms() {
 
 namespace {
 // The loop of Utf16ToSjis, over code units that unit(i) reads: from a string, or straight
-// from a file's little-endian bytes without a UTF-16 copy of them.
+// from a file's little-endian bytes without a UTF-16 copy of them. Converts from unit i on
+// into o while two bytes are left before limit, and returns where it stopped writing.
 template <typename Unit>
-void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
+char* UnitsToSjisPart(std::size_t n, Unit unit, std::size_t& i, char* o, const char* limit) {
   const std::uint16_t* const table = SjisForms();
-  StagedOutput<char, 2> staged(out, n * 2);
-  char* o = staged.begin();
-  std::size_t i = 0;
-  if (n != 0 && unit(0) == 0xFEFF) i = 1;
-  for (; i < n; ++i) {
-    if (staged.Full(o)) o = staged.Flush(o);
+  for (; i < n && limit - o >= 2; ++i) {
     const char16_t u = unit(i);
     const std::uint16_t code = table[u];
     if (code == 0) {
@@ -121,7 +117,21 @@ void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
     o[1] = static_cast<char>(code & 0xFF);
     o += 1 + isDouble;
   }
-  staged.Flush(o);
+  return o;
+}
+
+template <typename Unit>
+void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
+  StagedOutput<char, 2> staged(out, n * 2);
+  std::size_t i = n != 0 && unit(0) == 0xFEFF ? 1 : 0;
+  while (i < n) {
+    char* const o = staged.begin();
+    staged.Flush(UnitsToSjisPart(n, unit, i, o, o + StagedOutput<char, 2>::kSize));
+  }
+}
+
+char16_t LeUnit(const char* bytes, std::size_t i) {
+  return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
 }
 }  // namespace
 
@@ -138,8 +148,19 @@ void Utf16ToSjis(std::u16string_view s, std::string& out) {
 // Declared with the other UTF forms; here for the loop it shares.
 std::string Utf16LeBytesToSjis(std::string_view bytes) {
   std::string out;
-  UnitsToSjis(bytes.size() / 2, [bytes](std::size_t i) { return static_cast<char16_t>(LoadLe16(bytes, 2 * i)); }, out);
+  UnitsToSjis(bytes.size() / 2, [data = bytes.data()](std::size_t i) { return LeUnit(data, i); }, out);
   return out;
+}
+
+// A unit's Shift_JIS is never longer than its two bytes, so the text is written over its
+// own bytes behind the reading, and a file needs no second buffer of its size: both stores
+// of unit i land at or before its second byte, which has been read.
+void Utf16LeBytesToSjisInPlace(std::string& bytes) {
+  const std::size_t n = bytes.size() / 2;
+  char* const data = bytes.data();
+  std::size_t i = n != 0 && LeUnit(data, 0) == 0xFEFF ? 1 : 0;
+  char* const end = UnitsToSjisPart(n, [data](std::size_t k) { return LeUnit(data, k); }, i, data, data + bytes.size());
+  bytes.resize(static_cast<std::size_t>(end - data));
 }
 
 }  // namespace text

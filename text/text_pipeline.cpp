@@ -24,9 +24,14 @@ int CodePageForPosition(int position, std::string_view bytes) {
   }
 }
 
-// Shift_JIS bytes are the text already: they are kept, not copied.
+// Shift_JIS bytes are the text already: they are kept, not copied. UTF-16 becomes Shift_JIS
+// over its own bytes.
 std::string BytesToShiftJis(std::string bytes, int codePage) {
   if (codePage == kCodeShiftJis) return UpToZero(std::move(bytes));
+  if (codePage == kCodeUtf16) {
+    Utf16LeBytesToSjisInPlace(bytes);
+    return UpToZero(std::move(bytes));
+  }
   return UpToZero(ToShiftJis(bytes, codePage));
 }
 }  // namespace

@@ -19,6 +19,8 @@ std::string Utf8ToSjis(std::string_view utf8);
 void Utf8ToSjis(std::string_view utf8, std::string& out);
 // UTF-16LE bytes as read from a file (an odd last byte is ignored).
 std::string Utf16LeBytesToSjis(std::string_view bytes);
+// The same over the bytes themselves, which become the text: no second buffer.
+void Utf16LeBytesToSjisInPlace(std::string& bytes);
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // The same into a caller's string, whose storage is reused.

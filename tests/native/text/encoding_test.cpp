@@ -74,6 +74,11 @@ TEST(Encoding, CharactersOutside932AreNeverAQuestionMark) {
   for (const auto& c : cases) {
     EXPECT_EQ(text::Utf16ToSjis(c.in), c.out) << c.what;
     EXPECT_EQ(text::Utf8ToSjis(text::Utf16ToUtf8(c.in)), c.out) << c.what << " (UTF-8)";
+    // A file's bytes, with an odd last byte that is ignored, converted apart and in place.
+    std::string bytes = Utf16Bytes(c.in) + "A";
+    EXPECT_EQ(text::Utf16LeBytesToSjis(bytes), c.out) << c.what << " (UTF-16LE bytes)";
+    text::Utf16LeBytesToSjisInPlace(bytes);
+    EXPECT_EQ(bytes, c.out) << c.what << " (UTF-16LE bytes in place)";
   }
 }
 
@@ -138,6 +143,10 @@ TEST(Encoding, ACharacterOnTheEdgeOfABufferIsWrittenWhole) {
     check("EUC-JP to Shift_JIS", a, yEuc, [](const std::string& s) { return text::EucToSjis(s); });
     check("UTF-16LE bytes to Shift_JIS", Utf16Bytes(a16), Utf16Bytes(y16),
           [](const std::string& s) { return text::Utf16LeBytesToSjis(s); });
+    check("UTF-16LE bytes to Shift_JIS in place", Utf16Bytes(a16), Utf16Bytes(y16), [](std::string s) {
+      text::Utf16LeBytesToSjisInPlace(s);
+      return s;
+    });
     check("UTF-16LE bytes to UTF-16", Utf16Bytes(a16), Utf16Bytes(y16),
           [](const std::string& s) { return text::Utf16LeBytesToUtf16(s); });
   }
