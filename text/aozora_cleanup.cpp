@@ -689,50 +689,70 @@ const PlainSteps& Steps() {
 // Copies the run of characters that are no notation, no line end and no stray lead byte,
 // as most of a text is, following the scripts for a ruby's base: one look-up a character
 // for what it is and one for the run after it. The state is in locals, which the compiler
-// keeps in registers.
+// keeps in registers. The ruby's own marks ｜《》, every few characters of a text that has
+// rubies, are taken here too, as Run would take them, without going back to it.
 void Cleaner::CopyPlain() {
   const PlainSteps& steps = Steps();
   unsigned char* const p = reinterpret_cast<unsigned char*>(s_.data());
-  const unsigned char* in = p + r_;
-  unsigned char* out = p + w_;
-  unsigned char* runStart = p + runStart_;
-  unsigned run = static_cast<unsigned>(runClass_) * 8;
-  // Inside a reading the scripts do not matter: no base is looked for there.
-  const std::uint64_t* const next = inReading_ ? steps.same : steps.next;
-  const auto follow = [&](unsigned step) {
-    run = static_cast<unsigned>(next[step] >> (run & kRunPlace));
-    runStart = (run & kRunStarts) ? out : runStart;
-  };
-  // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
-  // text is mostly double-byte characters), and a guess lets the next character be read
-  // before this one is decoded.
   const unsigned char* const end = p + s_.size();
-  while (end - in >= 2) {
-    const unsigned first = in[0], second = in[1];
-    const unsigned step = steps.of[first | second << 8];
-    if (step & kPlainEnds) break;
-    follow(step);
-    if (step & kDoubleByte) {
-      out[0] = static_cast<unsigned char>(first);
-      out[1] = static_cast<unsigned char>(second);
-      out += 2;
-      in += 2;
-    } else {
-      *out++ = static_cast<unsigned char>(first);
-      ++in;
-    }
-  }
-  if (end - in == 1 && !IsSjisLead(*in)) {  // a last single byte
-    const unsigned step = steps.of[*in];
-    if (!(step & kPlainEnds)) {
+  for (;;) {
+    const unsigned char* in = p + r_;
+    unsigned char* out = p + w_;
+    unsigned char* runStart = p + runStart_;
+    unsigned run = static_cast<unsigned>(runClass_) * 8;
+    // Inside a reading the scripts do not matter: no base is looked for there.
+    const std::uint64_t* const next = inReading_ ? steps.same : steps.next;
+    const auto follow = [&](unsigned step) {
+      run = static_cast<unsigned>(next[step] >> (run & kRunPlace));
+      runStart = (run & kRunStarts) ? out : runStart;
+    };
+    // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
+    // text is mostly double-byte characters), and a guess lets the next character be read
+    // before this one is decoded.
+    while (end - in >= 2) {
+      const unsigned first = in[0], second = in[1];
+      const unsigned step = steps.of[first | second << 8];
+      if (step & kPlainEnds) break;
       follow(step);
-      *out++ = *in++;
+      if (step & kDoubleByte) {
+        out[0] = static_cast<unsigned char>(first);
+        out[1] = static_cast<unsigned char>(second);
+        out += 2;
+        in += 2;
+      } else {
+        *out++ = static_cast<unsigned char>(first);
+        ++in;
+      }
+    }
+    if (end - in == 1 && !IsSjisLead(*in)) {  // a last single byte
+      const unsigned step = steps.of[*in];
+      if (!(step & kPlainEnds)) {
+        follow(step);
+        *out++ = *in++;
+      }
+    }
+    r_ = static_cast<std::size_t>(in - p);
+    w_ = static_cast<std::size_t>(out - p);
+    runStart_ = static_cast<std::size_t>(runStart - p);
+    runClass_ = static_cast<CharClass>((run & kRunPlace) / 8);
+    if (end - in < 2) return;
+    switch (Sjis(in[0], in[1])) {  // in is at a character's start
+      case kPipe:
+        if (!inReading_) pipe_ = w_;  // a reading has no ruby of its own
+        r_ += 2;
+        break;
+      case kRubyOpen:
+        if (!inReading_) OpenRuby();
+        r_ += 2;
+        break;
+      case kRubyClose:
+        r_ += 2;
+        if (inReading_) CloseRuby();
+        break;
+      default:
+        return;
     }
   }
-  r_ = static_cast<std::size_t>(in - p);
-  w_ = static_cast<std::size_t>(out - p);
-  runStart_ = static_cast<std::size_t>(runStart - p);
-  runClass_ = static_cast<CharClass>((run & kRunPlace) / 8);
 }
 
 void Cleaner::Run() {
@@ -765,19 +785,7 @@ void Cleaner::Run() {
     }
     const std::uint16_t code = Sjis(b, static_cast<unsigned char>(s_[r_ + 1]));
     const std::string_view in = In();
-    switch (code) {
-      case kPipe:
-        if (!inReading_) pipe_ = w_;  // a reading has no ruby of its own
-        r_ += 2;
-        continue;
-      case kRubyOpen:
-        if (!inReading_) OpenRuby();
-        r_ += 2;
-        continue;
-      case kRubyClose:
-        r_ += 2;
-        if (inReading_) CloseRuby();
-        continue;
+    switch (code) {  // ｜《》 are taken by CopyPlain
       case kNoteOpen:
         if (r_ + 3 < n && aozora::CodeAt(in, r_ + 2) == kSharp) {
           if (const auto content = TakeNote(r_)) Note(*content);
