@@ -632,9 +632,11 @@ bool MayBeNotation(unsigned char lead, unsigned char trail) {
 // trail, the start of notation). Indexed by the character's first two bytes as one
 // little-endian number, so that the loop reads them with one load: the first byte is the
 // low one, and whether it is a lead byte decides which meaning the entry has. A single
-// byte's entry is the same whatever byte follows it.
+// byte's entry is the same whatever byte follows it. Recognition steps over a text with
+// the same table, and looks closer where kRecognitionLooks says.
 constexpr std::uint8_t kPlainEnds = 0x80;
 constexpr std::uint8_t kDoubleByte = 0x40;
+constexpr std::uint8_t kRecognitionLooks = 0x08;  // a line end, 【 ［ ｜ 《
 constexpr unsigned kSteps = 0x80;  // the entries that do not end the run
 
 // The run of one script after a character, without a branch: Japanese text changes script
@@ -658,13 +660,18 @@ struct PlainSteps {
     const CharClass* const classOf = aozora::CodeClasses();
     for (unsigned x = 0; x < 65536; ++x) {
       const auto first = static_cast<unsigned char>(x & 0xFF), second = static_cast<unsigned char>(x >> 8);
-      if (IsSjisLead(first)) {
-        const bool ends = !IsSjisTrail(second) || MayBeNotation(first, second);
-        of[x] = ends ? kPlainEnds : static_cast<std::uint8_t>(kDoubleByte | static_cast<unsigned>(classOf[aozora::Sjis(first, second)]));
-      } else {
+      unsigned step;
+      if (!IsSjisLead(first)) {
         const bool ends = first == '\r' || first == '\n';
-        of[x] = ends ? kPlainEnds : static_cast<std::uint8_t>(classOf[first]);
+        step = ends ? kPlainEnds | kRecognitionLooks : static_cast<unsigned>(classOf[first]);
+      } else if (!IsSjisTrail(second)) {
+        step = kPlainEnds;  // a lead byte alone, a character of one byte
+      } else {
+        const std::uint16_t code = aozora::Sjis(first, second);
+        step = kDoubleByte | (MayBeNotation(first, second) ? kPlainEnds : static_cast<unsigned>(classOf[code]));
+        if (code == 0x8179 || code == kNoteOpen || code == kPipe || code == kRubyOpen) step |= kRecognitionLooks;
       }
+      of[x] = static_cast<std::uint8_t>(step);
     }
     for (unsigned step = 0; step < kSteps; ++step) {
       const auto c = static_cast<CharClass>(step % kClasses);
@@ -840,8 +847,17 @@ bool IsAozoraText(std::string_view s) {
   const auto* const p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   // Most texts hold none of the notation and are read to their end: the loop only steps
-  // over characters, and looks closer at a few that begin with 0x81.
+  // over characters, one look-up each, and looks closer at a few.
+  const PlainSteps& steps = Steps();
   for (std::size_t i = 0; i < n;) {
+    // The length a branch, as in the copy loop: nearly always guessed right, it lets the next
+    // character be read before this one's entry arrives.
+    for (unsigned step; i + 1 < n && !((step = steps.of[p[i] | p[i + 1] << 8]) & kRecognitionLooks);) {
+      previous = i;
+      if (__builtin_expect_with_probability(step & kDoubleByte, kDoubleByte, 0.99)) i += 2;
+      else ++i;
+    }
+    if (i >= n) break;
     const unsigned char b = p[i];
     if (b < 0x80 || !IsSjisLead(b) || i + 1 >= n || !IsSjisTrail(p[i + 1])) {
       if (b == '\r' || b == '\n') { lineStart = i + 1; pipe = false; previous = kNone; }
