@@ -75,16 +75,12 @@ std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& vo
   // A gaiji mark in a voice's name would take an entry as the text's own marks do.
   if (!gaiji.empty() && open16.find(kGaijiMark) != std::u16string::npos)
     return SjisToUtf16WithGaiji(ApplyVoice2Markup(sjis, voice2), gaiji);
-  // The room is bounded from the bytes a bracket or an escaped character ends with, each
-  // weighed by what it may become, without a branch: faster than the scan that finds which
-  // of them are characters, and the few pages the bound reserves beyond the text are never
-  // touched.
-  std::size_t extra[256] = {};
-  extra[0x75] = open16.size();
-  extra[0x76] = close16.size();
-  extra['&'] = extra['<'] = extra['>'] = 4;
-  std::size_t room = sjis.size() + close16.size();
-  for (const char c : sjis) room += extra[static_cast<unsigned char>(c)];
+  // Sized by a first pass over the pieces, which only scans for them: cheaper than moving a
+  // string that outgrew its room.
+  std::size_t room = 0;
+  ForEachVoice2Piece(sjis, open, [&](Voice2Piece kind, std::string_view piece) {
+    room += kind == Voice2Piece::kOpen ? open16.size() : kind == Voice2Piece::kClose ? close16.size() : piece.size();
+  });
   std::u16string out;
   out.reserve(Utf16RoomWithGaiji(room, gaiji));
   std::size_t next = 0;

@@ -1,5 +1,7 @@
 #include "voice2_markup.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "text_encoding.h"
@@ -51,6 +53,17 @@ struct ByteTables {
   }
 };
 constexpr ByteTables kBytes;
+
+// Whether any of eight bytes is a candidate, without a branch a byte: in Japanese text most
+// words hold none, and the scan steps over them whole.
+bool HasCandidate(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const auto has = [x](unsigned char v) {
+    const std::uint64_t y = x ^ (kOnes * v);  // a zero byte where x has v
+    return (y - kOnes) & ~y & kHighs;
+  };
+  return (has(0x75) | has(0x76) | has('&') | has('<') | has('>')) != 0;
+}
 }  // namespace
 
 Voice2Find Voice2Scanner::Next() {
@@ -60,6 +73,10 @@ Voice2Find Voice2Scanner::Next() {
   // candidate starts a character never looks further back than this: the whole pass stays
   // linear.
   for (;;) {
+    for (std::uint64_t word; n - i_ >= sizeof word; i_ += sizeof word) {
+      std::memcpy(&word, data + i_, sizeof word);
+      if (HasCandidate(word)) break;
+    }
     while (i_ < n && !kBytes.candidate[data[i_]]) ++i_;
     if (i_ >= n) return {n, Voice2Piece::kText, 0};
     const unsigned char c = data[i_];
