@@ -74,11 +74,10 @@ namespace {
 struct FlatUnicodeTable {
   std::uint16_t code[65536] = {};
   FlatUnicodeTable() {
-    for (std::uint32_t u = 1; u < 0x10000; ++u) {
-      const auto unit = static_cast<char16_t>(u);
-      const std::uint16_t exact = SjisCodeOf(unit);
-      code[u] = exact ? exact : BestFitSjisOf(unit);
-    }
+    for (std::uint32_t u = 1; u < 0x10000; ++u) code[u] = SjisCodeOf(static_cast<char16_t>(u));
+    const BestFitList fits = BestFits();
+    for (std::size_t k = 0; k < fits.size; ++k)
+      if (code[fits.units[k]] == 0) code[fits.units[k]] = fits.codes[k];
     for (const char16_t space : kSpaces) code[space] = ' ';
   }
   // The space separators other than the ideographic space, which code page 932 has.
