@@ -700,8 +700,10 @@ const PlainSteps& Steps() {
 // rubies, are taken here too, as Run would take them, without going back to it.
 void Cleaner::CopyPlain() {
   const PlainSteps& steps = Steps();
+  if (s_.empty()) return;
   unsigned char* const p = reinterpret_cast<unsigned char*>(s_.data());
-  const unsigned char* const end = p + s_.size();
+  // The last byte: a character read before it has both its bytes in the text.
+  const unsigned char* const last = p + s_.size() - 1;
   for (;;) {
     const unsigned char* in = p + r_;
     unsigned char* out = p + w_;
@@ -716,7 +718,7 @@ void Cleaner::CopyPlain() {
     // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
     // text is mostly double-byte characters), and a guess lets the next character be read
     // before this one is decoded.
-    while (end - in >= 2) {
+    while (in < last) {
       const unsigned first = in[0], second = in[1];
       const unsigned step = steps.of[first | second << 8];
       if (step & kPlainEnds) break;
@@ -731,7 +733,7 @@ void Cleaner::CopyPlain() {
         ++in;
       }
     }
-    if (end - in == 1 && !IsSjisLead(*in)) {  // a last single byte
+    if (in == last && !IsSjisLead(*in)) {  // a last single byte
       const unsigned step = steps.of[*in];
       if (!(step & kPlainEnds)) {
         follow(step);
@@ -742,7 +744,7 @@ void Cleaner::CopyPlain() {
     w_ = static_cast<std::size_t>(out - p);
     runStart_ = static_cast<std::size_t>(runStart - p);
     runClass_ = static_cast<CharClass>((run & kRunPlace) / 8);
-    if (end - in < 2) return;
+    if (in >= last) return;
     switch (Sjis(in[0], in[1])) {  // in is at a character's start
       case kPipe:
         if (!inReading_) pipe_ = w_;  // a reading has no ruby of its own
