@@ -931,17 +931,17 @@ std::size_t Utf16RoomWithGaiji(std::size_t bytes, const std::vector<AozoraGaiji>
 
 std::size_t AppendSjisWithGaiji(std::u16string& out, std::string_view sjis, const std::vector<AozoraGaiji>& gaiji,
                                 std::size_t next) {
+  // The conversion stops after each mark (F040 is the only code that gives U+E000), so the
+  // marks are found without a second look at the text.
   char16_t piece[4096];
   for (std::size_t at = 0; at < sjis.size();) {
-    const char16_t* run = piece;
-    const char16_t* const end = piece + SjisToUtf16Part(sjis, at, piece, std::size(piece));
-    for (const char16_t* mark; next < gaiji.size() && (mark = std::find(run, end, kGaijiMark)) != end; ++next) {
-      out.append(run, static_cast<std::size_t>(mark - run));
-      AppendUtf16(out, gaiji[next].first);
-      AppendUtf16(out, gaiji[next].second);
-      run = mark + 1;
-    }
-    out.append(run, static_cast<std::size_t>(end - run));
+    const std::size_t n = SjisToUtf16PartToUserDefined(sjis, at, piece, std::size(piece));
+    const bool mark = n != 0 && piece[n - 1] == kGaijiMark && next < gaiji.size();
+    out.append(piece, n - (mark ? 1 : 0));
+    if (!mark) continue;
+    AppendUtf16(out, gaiji[next].first);
+    AppendUtf16(out, gaiji[next].second);
+    ++next;
   }
   return next;
 }

@@ -9,6 +9,10 @@ namespace text {
 namespace {
 // The double-byte table spread over all 65,536 two-byte values, so the hot loop reads a
 // character with one index; made once from the generated table.
+// The first user-defined character, F040, is left out, so that the loop meets it on its slow
+// path, where a caller that puts something in its place can stop after it at no cost to
+// the other characters.
+constexpr std::uint16_t kFirstUserDefined = 0xF040;
 struct FlatSjisTable {
   char16_t pair[65536] = {};
   FlatSjisTable() {
@@ -17,7 +21,10 @@ struct FlatSjisTable {
       for (int trail = 0x40; trail <= 0xFC; ++trail)
         if (trail != 0x7F) pair[lead << 8 | trail] = UnicodeOfSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
     }
+    firstUserDefined = pair[kFirstUserDefined];
+    pair[kFirstUserDefined] = 0;
   }
+  char16_t firstUserDefined;
 };
 const FlatSjisTable& FlatTable() {
   static const FlatSjisTable table;
@@ -40,9 +47,12 @@ void SjisToUtf16(std::string_view s, std::u16string& out) {
   for (std::size_t at = 0; at < s.size();) out.append(piece, SjisToUtf16Part(s, at, piece, std::size(piece)));
 }
 
-std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+namespace {
+template <bool kStopAfterUserDefined>
+std::size_t SjisToUtf16Run(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
   // The hot loop of every recording: one table index a character, one unit a step.
-  const char16_t* const pair = FlatTable().pair;
+  const FlatSjisTable& table = FlatTable();
+  const char16_t* const pair = table.pair;
   char16_t* o = out;
   char16_t* const full = out + room;
   const auto* const begin = reinterpret_cast<const unsigned char*>(s.data());
@@ -54,6 +64,12 @@ std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, 
     if (p + 1 < end) {
       const char16_t u = pair[b << 8 | p[1]];
       if (u) { *o++ = u; p += 2; continue; }
+      if ((b << 8 | p[1]) == kFirstUserDefined) {
+        *o++ = table.firstUserDefined;
+        p += 2;
+        if (kStopAfterUserDefined) break;
+        continue;
+      }
     }
     if (b >= 0xA1 && b <= 0xDF) { *o++ = static_cast<char16_t>(0xFF61 + (b - 0xA1)); ++p; continue; }
     // An unassigned code takes its two bytes; a stray byte, or a lead without its trail,
@@ -63,6 +79,15 @@ std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, 
   }
   at = static_cast<std::size_t>(p - begin);
   return static_cast<std::size_t>(o - out);
+}
+}  // namespace
+
+std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+  return SjisToUtf16Run<false>(s, at, out, room);
+}
+
+std::size_t SjisToUtf16PartToUserDefined(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+  return SjisToUtf16Run<true>(s, at, out, room);
 }
 
 namespace {

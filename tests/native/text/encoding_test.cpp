@@ -161,13 +161,20 @@ TEST(Encoding, ACharacterOnTheEdgeOfABufferIsWrittenWhole) {
   };
   std::string sjis;
   std::u16string utf16;
-  for (int r = 0; r < 50; ++r) sjis += ySjis, utf16 += y16 + char16_t{0xDE00} + u"\u00E9";
+  for (int r = 0; r < 50; ++r) sjis += ySjis + "\xF0\x40", utf16 += y16 + char16_t{0xDE00} + u"\u00E9";
   for (std::size_t room = 1; room <= 9; ++room) {
     EXPECT_EQ(inPieces(sjis, text::SjisToUtf16Part, std::u16string(), room), text::SjisToUtf16(sjis)) << room;
+    // Stopping after each first user-defined character changes nothing of the text.
+    EXPECT_EQ(inPieces(sjis, text::SjisToUtf16PartToUserDefined, std::u16string(), room), text::SjisToUtf16(sjis)) << room;
     if (room >= 4) {
       EXPECT_EQ(inPieces(utf16, text::Utf16ToUtf8Part, std::string(), room), text::Utf16ToUtf8(utf16)) << room;
     }
   }
+  std::size_t at = 0;
+  char16_t units[8];
+  EXPECT_EQ(text::SjisToUtf16PartToUserDefined("a\xF0\x40" "b", at, units, 8), 2u);
+  EXPECT_EQ(at, 3u);
+  EXPECT_EQ(units[1], u'\uE000');
   std::u16string reused = u"an earlier, longer text";
   text::SjisToUtf16("\x93\xFA", reused);
   EXPECT_EQ(reused, u"\u65E5");
