@@ -35,8 +35,10 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// Read straight into a string of the file's size: a stream buffer that grows would copy the
-// text several times over, and the text is the largest thing the tool holds.
+// Read into a string reserved at the file's size, in pieces that stay in the cache: a
+// stream buffer that grows would copy the text several times over, and a string resized
+// to the file's size would be zero-filled whole before the read wrote it again. The text
+// is the largest thing the tool holds.
 std::optional<std::string> ReadWhole(const std::string& path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
@@ -45,11 +47,9 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   }
   std::string bytes;
   struct stat status {};
-  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  }
-  // A pipe has no size, and a file may have grown since: whatever is left is read too.
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  // A pipe has no size, and a file may have grown since: whatever there is is read.
   char piece[1 << 16];
   while (!std::ferror(file.get()) && !std::feof(file.get()))
     bytes.append(piece, std::fread(piece, 1, sizeof piece, file.get()));
