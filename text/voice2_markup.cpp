@@ -54,15 +54,17 @@ struct ByteTables {
 };
 constexpr ByteTables kBytes;
 
-// Whether any of eight bytes is a candidate, without a branch a byte: in Japanese text most
-// words hold none, and the scan steps over them whole.
+// Whether any of eight bytes may be a candidate, without a branch a byte: in Japanese text
+// most words hold none, and the scan steps over them whole. Three tests cover the five
+// bytes: a byte of x ^ v below 3 is v with only its two low bits changed, so v ^ 1 or
+// v ^ 2 (0x77 and = pass too, and the scan looks at them byte by byte).
 bool HasCandidate(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-  const auto has = [x](unsigned char v) {
-    const std::uint64_t y = x ^ (kOnes * v);  // a zero byte where x has v
-    return (y - kOnes) & ~y & kHighs;
+  const auto below = [x](unsigned char v, unsigned char n) {
+    const std::uint64_t y = x ^ (kOnes * v);
+    return (y - kOnes * n) & ~y & kHighs;
   };
-  return (has(0x75) | has(0x76) | has('&') | has('<') | has('>')) != 0;
+  return (below(0x77, 3) | below('<', 3) | below('&', 1)) != 0;  // 0x75 0x76 (0x77), < > (=), &
 }
 }  // namespace
 
