@@ -23,12 +23,13 @@
 # converts, the file read without zero-filling its buffer, the output converted straight
 # into the tool's buffer):
 #                        ratio: first  copies cut  now          RSS/file: first  cut   now
-#   aozora-sjis 20 MB           1.74   1.27-1.31   0.92-0.95              2.78   1.95  1.95
-#   aozora-utf16le 20 MB        3.90   2.67-3.35   2.15-2.19              3.18   2.16  1.94
-#   plain-sjis 20 MB            1.95   0.94        0.78-0.79              3.67   2.19  2.19
-#   voice2-sjis 5 MB            2.39   1.89        1.24-1.29              5.32   3.21  3.14
+#   aozora-sjis 20 MB           1.74   1.27-1.31   0.85-0.95              2.78   1.95  1.95
+#   aozora-utf16le 20 MB        3.90   2.67-3.35   2.09-2.16              3.18   2.16  1.94
+#   plain-sjis 20 MB            1.95   0.94        0.72-0.79              3.67   2.19  2.19
+#   voice2-sjis 5 MB            2.39   1.89        1.24-1.30              5.32   3.21  3.14
 # The same by CPU time (perf stat task-clock, 11 runs of each alternating, the least of
-# each), which other work on the machine disturbs less: 0.92, 2.17, 0.78, 1.26.
+# each), which other work on the machine disturbs less: 0.89, 2.09, 0.74, 1.25 (before this
+# last stage: 1.29-1.36, 2.24-3.38, 0.94, 1.92).
 # What is left over iconv is work iconv does not do. For a UTF-16LE file iconv only
 # re-encodes (about 58 ms for 20 MB, half its time for Shift_JIS), while the path must
 # bring the text to Shift_JIS (the clean-up and the dictionary work on it, and characters
