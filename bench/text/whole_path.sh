@@ -29,7 +29,7 @@
 #   voice2-sjis 5 MB            2.39   1.89        1.24-1.30              5.32   3.21  3.14
 # The same by CPU time (perf stat task-clock, 11 runs of each alternating, the least of
 # each), which other work on the machine disturbs less: 0.89, 2.09, 0.74, 1.25 (before this
-# last stage: 1.29-1.36, 2.24-3.38, 0.94, 1.92).
+# last stage: 1.29-1.36, 3.34-3.38, 0.94, 1.92-1.95).
 # What is left over iconv is work iconv does not do. For a UTF-16LE file iconv only
 # re-encodes (about 58 ms for 20 MB, half its time for Shift_JIS), while the path must
 # bring the text to Shift_JIS (the clean-up and the dictionary work on it, and characters
