@@ -256,10 +256,14 @@ GaijiNote ParseGaijiNote(std::string_view content) {
 bool DecodeAccents(std::string_view s, std::u32string& out) {
   out.clear();
   bool any = false;
+  // Most of a block is letters that no mark follows: the tables are searched only where
+  // one does.
+  constexpr std::string_view kMarks = "'`^~:&,/_\"";
   for (std::size_t i = 0; i < s.size();) {
     bool done = false;
     for (const Ligature& l : kLigatures) {
-      if (s.substr(i, 2) == l.letters && i + 2 < s.size() && s[i + 2] == '&') {
+      if (i + 2 >= s.size() || s[i + 2] != '&') break;
+      if (s.substr(i, 2) == l.letters) {
         out.push_back(l.c);
         i += 3;
         done = any = true;
@@ -267,7 +271,7 @@ bool DecodeAccents(std::string_view s, std::u32string& out) {
       }
     }
     if (done) continue;
-    if (i + 1 < s.size() && IsAccent(s, i)) {
+    if (i + 1 < s.size() && kMarks.find(s[i + 1]) != std::string_view::npos && IsAccent(s, i)) {
       for (const Accent& a : kAccents) {
         if (a.letter == s[i] && a.mark == s[i + 1]) {
           out.push_back(a.c);

@@ -30,7 +30,8 @@ inline std::uint16_t CodeAt(std::string_view s, std::size_t i) {
 }
 
 // Scripts, for the base of a ruby without ｜: the run of one script before 《.
-enum class CharClass {
+// One byte, so that the clean-up's table of every code's class stays small in the cache.
+enum class CharClass : std::uint8_t {
   kOther,
   kKanji,       // with 々 〆 〇 仝 and gaiji kanji
   kHiragana,

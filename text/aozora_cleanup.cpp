@@ -627,45 +627,141 @@ bool MayBeNotation(unsigned char lead, unsigned char trail) {
   return lead == 0xF0 && trail == 0x40;
 }
 
-// Copies the run of characters that are no notation, no line end and no stray lead byte,
-// as most of a text is: locals in the loop, so that the compiler keeps them in registers.
-void Cleaner::CopyPlain() {
-  char* const p = s_.data();
-  const std::size_t n = s_.size();
-  std::size_t r = r_, w = w_, runStart = runStart_;
-  CharClass run = runClass_;
-  // Inside a reading the scripts do not matter: no base is looked for there.
-  const bool track = !inReading_;
-  const CharClass* const classOf = classOf_;
-  while (r < n) {
-    const auto b = static_cast<unsigned char>(p[r]);
-    std::uint16_t code = b;
-    std::size_t len = 1;
-    if (b == '\r' || b == '\n') break;
-    if (IsSjisLead(b)) {
-      if (r + 1 >= n) break;
-      const auto t = static_cast<unsigned char>(p[r + 1]);
-      if (!IsSjisTrail(t) || MayBeNotation(b, t)) break;
-      code = Sjis(b, t);
-      len = 2;
+// What the copy loop needs of a character, in one look-up: its script, whether it takes two
+// bytes, or that the run of plain text ends there (a line end, a lead byte without its
+// trail, the start of notation). Indexed by the character's first two bytes as one
+// little-endian number, so that the loop reads them with one load: the first byte is the
+// low one, and whether it is a lead byte decides which meaning the entry has. A single
+// byte's entry is the same whatever byte follows it. Recognition steps over a text with
+// the same table, and looks closer where kRecognitionLooks says.
+constexpr std::uint8_t kPlainEnds = 0x80;
+constexpr std::uint8_t kDoubleByte = 0x40;
+constexpr std::uint8_t kRecognitionLooks = 0x08;  // a line end, 【 ［ ｜ 《
+constexpr unsigned kSteps = 0x80;  // the entries that do not end the run
+
+// The run of one script after a character, without a branch: Japanese text changes script
+// every few characters, which a branch would guess wrong. Nor through a table indexed by
+// the run, whose load would hold up every next character: the runs after a character are
+// the bytes of one word, next[step], the one for each run before it at that run's place,
+// picked by a shift. A run is kept as its place, its class times 8, and a byte of
+// next[step] is the next run's place, with kRunStarts when the character starts that run:
+// above the six bits a shift of a 64-bit word uses, so the byte shifted down is the next
+// shift as it is, and the loop's chain from one character to the next is that one shift.
+constexpr unsigned kRunStarts = 0x40;
+constexpr unsigned kRunPlace = 63;
+constexpr unsigned kClasses = 8;
+static_assert(static_cast<unsigned>(CharClass::kLongVowel) < kClasses, "a class is a byte of a word");
+
+struct PlainSteps {
+  std::uint8_t of[65536];
+  std::uint64_t next[kSteps];
+  std::uint64_t same[kSteps];  // inside a reading, where no base is looked for
+  PlainSteps() {
+    const CharClass* const classOf = aozora::CodeClasses();
+    for (unsigned x = 0; x < 65536; ++x) {
+      const auto first = static_cast<unsigned char>(x & 0xFF), second = static_cast<unsigned char>(x >> 8);
+      unsigned step;
+      if (!IsSjisLead(first)) {
+        const bool ends = first == '\r' || first == '\n';
+        step = ends ? kPlainEnds | kRecognitionLooks : static_cast<unsigned>(classOf[first]);
+      } else if (!IsSjisTrail(second)) {
+        step = kPlainEnds;  // a lead byte alone, a character of one byte
+      } else {
+        const std::uint16_t code = aozora::Sjis(first, second);
+        step = kDoubleByte | (MayBeNotation(first, second) ? kPlainEnds : static_cast<unsigned>(classOf[code]));
+        if (code == 0x8179 || code == kNoteOpen || code == kPipe || code == kRubyOpen) step |= kRecognitionLooks;
+      }
+      of[x] = static_cast<std::uint8_t>(step);
     }
-    const CharClass c = classOf[code];
-    if (!track) {
-    } else if (c == CharClass::kOther) {
-      run = CharClass::kOther;
-    } else if (c != run && !aozora::Joins(run, c)) {
-      run = aozora::RunClassOf(c);
-      runStart = w;
+    for (unsigned step = 0; step < kSteps; ++step) {
+      const auto c = static_cast<CharClass>(step % kClasses);
+      next[step] = same[step] = 0;
+      for (unsigned run = 0; run < kClasses; ++run) {
+        std::uint64_t after = run * 8;
+        if (c == CharClass::kOther) after = 0;
+        else if (!aozora::Joins(static_cast<CharClass>(run), c))
+          after = static_cast<unsigned>(aozora::RunClassOf(c)) * 8 | kRunStarts;
+        next[step] |= after << (run * 8);
+        same[step] |= std::uint64_t{run * 8} << (run * 8);
+      }
     }
-    p[w] = p[r];
-    if (len == 2) p[w + 1] = p[r + 1];
-    w += len;
-    r += len;
   }
-  r_ = r;
-  w_ = w;
-  runStart_ = runStart;
-  runClass_ = run;
+};
+
+const PlainSteps& Steps() {
+  static const PlainSteps steps;
+  return steps;
+}
+
+// Copies the run of characters that are no notation, no line end and no stray lead byte,
+// as most of a text is, following the scripts for a ruby's base: one look-up a character
+// for what it is and one for the run after it. The state is in locals, which the compiler
+// keeps in registers. The ruby's own marks ｜《》, every few characters of a text that has
+// rubies, are taken here too, as Run would take them, without going back to it.
+void Cleaner::CopyPlain() {
+  const PlainSteps& steps = Steps();
+  if (s_.empty()) return;
+  unsigned char* const p = reinterpret_cast<unsigned char*>(s_.data());
+  // The last byte: a character read before it has both its bytes in the text.
+  const unsigned char* const last = p + s_.size() - 1;
+  for (;;) {
+    const unsigned char* in = p + r_;
+    unsigned char* out = p + w_;
+    unsigned char* runStart = p + runStart_;
+    unsigned run = static_cast<unsigned>(runClass_) * 8;
+    // Inside a reading the scripts do not matter: no base is looked for there.
+    const std::uint64_t* const next = inReading_ ? steps.same : steps.next;
+    const auto follow = [&](unsigned step) {
+      run = static_cast<unsigned>(next[step] >> (run & kRunPlace));
+      runStart = (run & kRunStarts) ? out : runStart;
+    };
+    // The length is a branch, not arithmetic: it is nearly always guessed right (Japanese
+    // text is mostly double-byte characters), and a guess lets the next character be read
+    // before this one is decoded.
+    while (in < last) {
+      const unsigned first = in[0], second = in[1];
+      const unsigned step = steps.of[first | second << 8];
+      if (step & kPlainEnds) break;
+      follow(step);
+      if (step & kDoubleByte) {
+        out[0] = static_cast<unsigned char>(first);
+        out[1] = static_cast<unsigned char>(second);
+        out += 2;
+        in += 2;
+      } else {
+        *out++ = static_cast<unsigned char>(first);
+        ++in;
+      }
+    }
+    if (in == last && !IsSjisLead(*in)) {  // a last single byte
+      const unsigned step = steps.of[*in];
+      if (!(step & kPlainEnds)) {
+        follow(step);
+        *out++ = *in++;
+      }
+    }
+    r_ = static_cast<std::size_t>(in - p);
+    w_ = static_cast<std::size_t>(out - p);
+    runStart_ = static_cast<std::size_t>(runStart - p);
+    runClass_ = static_cast<CharClass>((run & kRunPlace) / 8);
+    if (in >= last) return;
+    switch (Sjis(in[0], in[1])) {  // in is at a character's start
+      case kPipe:
+        if (!inReading_) pipe_ = w_;  // a reading has no ruby of its own
+        r_ += 2;
+        break;
+      case kRubyOpen:
+        if (!inReading_) OpenRuby();
+        r_ += 2;
+        break;
+      case kRubyClose:
+        r_ += 2;
+        if (inReading_) CloseRuby();
+        break;
+      default:
+        return;
+    }
+  }
 }
 
 void Cleaner::Run() {
@@ -698,19 +794,7 @@ void Cleaner::Run() {
     }
     const std::uint16_t code = Sjis(b, static_cast<unsigned char>(s_[r_ + 1]));
     const std::string_view in = In();
-    switch (code) {
-      case kPipe:
-        if (!inReading_) pipe_ = w_;  // a reading has no ruby of its own
-        r_ += 2;
-        continue;
-      case kRubyOpen:
-        if (!inReading_) OpenRuby();
-        r_ += 2;
-        continue;
-      case kRubyClose:
-        r_ += 2;
-        if (inReading_) CloseRuby();
-        continue;
+    switch (code) {  // ｜《》 are taken by CopyPlain
       case kNoteOpen:
         if (r_ + 3 < n && aozora::CodeAt(in, r_ + 2) == kSharp) {
           if (const auto content = TakeNote(r_)) Note(*content);
@@ -765,8 +849,17 @@ bool IsAozoraText(std::string_view s) {
   const auto* const p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   // Most texts hold none of the notation and are read to their end: the loop only steps
-  // over characters, and looks closer at a few that begin with 0x81.
+  // over characters, one look-up each, and looks closer at a few.
+  const PlainSteps& steps = Steps();
   for (std::size_t i = 0; i < n;) {
+    // The length a branch, as in the copy loop: nearly always guessed right, it lets the next
+    // character be read before this one's entry arrives.
+    for (unsigned step; i + 1 < n && !((step = steps.of[p[i] | p[i + 1] << 8]) & kRecognitionLooks);) {
+      previous = i;
+      if (__builtin_expect_with_probability(step & kDoubleByte, kDoubleByte, 0.99)) i += 2;
+      else ++i;
+    }
+    if (i >= n) break;
     const unsigned char b = p[i];
     if (b < 0x80 || !IsSjisLead(b) || i + 1 >= n || !IsSjisTrail(p[i + 1])) {
       if (b == '\r' || b == '\n') { lineStart = i + 1; pipe = false; previous = kNone; }
@@ -830,30 +923,38 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 }  // namespace
 
+std::size_t Utf16RoomWithGaiji(std::size_t bytes, const std::vector<AozoraGaiji>& gaiji) {
+  std::size_t room = bytes;
+  for (const AozoraGaiji& g : gaiji) room += Utf16Units(g.first) + Utf16Units(g.second);
+  return room;
+}
+
+std::size_t AppendSjisWithGaiji(std::u16string& out, std::string_view sjis, const std::vector<AozoraGaiji>& gaiji,
+                                std::size_t next) {
+  // The conversion stops after each mark (F040 is the only code that gives U+E000), so the
+  // marks are found without a second look at the text.
+  char16_t piece[4096];
+  for (std::size_t at = 0; at < sjis.size();) {
+    const std::size_t n = SjisToUtf16PartToUserDefined(sjis, at, piece, std::size(piece));
+    const bool mark = n != 0 && piece[n - 1] == kGaijiMark && next < gaiji.size();
+    out.append(piece, n - (mark ? 1 : 0));
+    if (!mark) continue;
+    AppendUtf16(out, gaiji[next].first);
+    AppendUtf16(out, gaiji[next].second);
+    ++next;
+  }
+  return next;
+}
+
 std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<AozoraGaiji>& gaiji) {
   std::u16string out;
   if (gaiji.empty()) {
     SjisToUtf16(sjis, out);
     return out;
   }
-  // One unit a byte at most, and each gaiji's units in place of its mark's one: reserved,
-  // so that nothing is moved as the text grows.
-  std::size_t room = sjis.size();
-  for (const AozoraGaiji& g : gaiji) room += Utf16Units(g.first) + Utf16Units(g.second);
-  out.reserve(room);
-  char16_t piece[4096];
-  std::size_t next = 0;
-  for (std::size_t at = 0; at < sjis.size();) {
-    const char16_t* run = piece;
-    const char16_t* const end = piece + SjisToUtf16Part(sjis, at, piece, std::size(piece));
-    for (const char16_t* mark; next < gaiji.size() && (mark = std::find(run, end, kGaijiMark)) != end; ++next) {
-      out.append(run, static_cast<std::size_t>(mark - run));
-      AppendUtf16(out, gaiji[next].first);
-      AppendUtf16(out, gaiji[next].second);
-      run = mark + 1;
-    }
-    out.append(run, static_cast<std::size_t>(end - run));
-  }
+  // Reserved, so that nothing is moved as the text grows.
+  out.reserve(Utf16RoomWithGaiji(sjis.size(), gaiji));
+  AppendSjisWithGaiji(out, sjis, gaiji, 0);
   return out;
 }
 

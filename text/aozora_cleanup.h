@@ -77,6 +77,15 @@ std::size_t SpliceGaiji(std::u16string& utf16, const std::vector<AozoraGaiji>& g
 // whole cleaned text, which never moves the text to make room for a gaiji.
 std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<AozoraGaiji>& gaiji);
 
+// The same for a text that comes in pieces: appends sjis converted, with gaiji[next],
+// gaiji[next + 1], ... in place of its marks, and returns the entry after the last one
+// used. The caller reserves the room (at most a unit a byte, and each entry's units in
+// place of its mark's one).
+std::size_t AppendSjisWithGaiji(std::u16string& out, std::string_view sjis, const std::vector<AozoraGaiji>& gaiji,
+                                std::size_t next);
+// The room SjisToUtf16WithGaiji reserves for a text of `bytes` bytes.
+std::size_t Utf16RoomWithGaiji(std::size_t bytes, const std::vector<AozoraGaiji>& gaiji);
+
 // JIS X 0213 plane (1, 2), row and cell (1 to 94) to Unicode; first is 0 when the cell
 // holds no character.
 struct JisX0213Char {

@@ -27,6 +27,8 @@ std::uint16_t BestFitSjisOf(char16_t unit) {
   return at != end && *at == unit ? kBestFitSjis[at - std::begin(kBestFitUnicode)] : 0;
 }
 
+BestFitList BestFits() { return {kBestFitUnicode, kBestFitSjis, std::size(kBestFitUnicode)}; }
+
 std::uint16_t SjisOfEucPlane2(unsigned char hi, unsigned char lo) {
   return kEucPlane2ToSjis[(hi - 0xA1) * 94 + (lo - 0xA1)];
 }

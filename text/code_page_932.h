@@ -2,6 +2,7 @@
 // Shift_JIS bytes, and the character tables (generated from the C library's converters
 // into cp932_tables.inc, which only code_page_932.cpp includes).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace text {
@@ -29,6 +30,13 @@ char16_t UnicodeOfSjisPair(unsigned char lead, unsigned char trail);
 // Windows' best fit for a character code page 932 lacks (e for é, ≪ for «), as
 // WideCharToMultiByte writes it; 0 when it has none.
 std::uint16_t BestFitSjisOf(char16_t unit);
+// All of them, for a table of every character: units[i] is written as codes[i].
+struct BestFitList {
+  const std::uint16_t* units;
+  const std::uint16_t* codes;
+  std::size_t size;
+};
+BestFitList BestFits();
 
 // The Shift_JIS code of a JIS X 0212 character (EUC-JP 0x8F hi lo) that code page 932 also
 // has; 0 for the others.

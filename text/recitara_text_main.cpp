@@ -4,7 +4,6 @@
 //   recitara-text --detect FILE
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +35,10 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// Read straight into a string of the file's size: a stream buffer that grows would copy the
-// text several times over, and the text is the largest thing the tool holds.
+// Read into a string reserved at the file's size, in pieces that stay in the cache: a
+// stream buffer that grows would copy the text several times over, and a string resized
+// to the file's size would be zero-filled whole before the read wrote it again. The text
+// is the largest thing the tool holds.
 std::optional<std::string> ReadWhole(const std::string& path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
@@ -46,11 +47,9 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   }
   std::string bytes;
   struct stat status {};
-  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  }
-  // A pipe has no size, and a file may have grown since: whatever is left is read too.
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  // A pipe has no size, and a file may have grown since: whatever there is is read.
   char piece[1 << 16];
   while (!std::ferror(file.get()) && !std::feof(file.get()))
     bytes.append(piece, std::fread(piece, 1, sizeof piece, file.get()));
@@ -61,16 +60,13 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Written in pieces: a UTF-8 copy of the whole text would be the largest buffer of the run.
+// Written in pieces from one buffer: a UTF-8 copy of the whole text would be the largest
+// buffer of the run.
 bool WriteUtf8(std::u16string_view utf16) {
-  constexpr std::size_t kPiece = 1 << 16;
-  std::string utf8;
-  while (!utf16.empty()) {
-    std::size_t n = std::min(kPiece, utf16.size());
-    if (n < utf16.size() && text::IsHighSurrogate(utf16[n - 1])) --n;  // a pair stays whole
-    text::Utf16ToUtf8(utf16.substr(0, n), utf8);
-    if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size()) return false;
-    utf16.remove_prefix(n);
+  const std::unique_ptr<char[]> piece(new char[1 << 18]);
+  for (std::size_t at = 0; at < utf16.size();) {
+    const std::size_t n = text::Utf16ToUtf8Part(utf16, at, piece.get(), 1 << 18);
+    if (std::fwrite(piece.get(), 1, n, stdout) != n) return false;
   }
   return std::fflush(stdout) == 0;
 }

@@ -9,6 +9,10 @@ namespace text {
 namespace {
 // The double-byte table spread over all 65,536 two-byte values, so the hot loop reads a
 // character with one index; made once from the generated table.
+// The first user-defined character, F040, is left out, so that the loop meets it on its slow
+// path, where a caller that puts something in its place can stop after it at no cost to
+// the other characters.
+constexpr std::uint16_t kFirstUserDefined = 0xF040;
 struct FlatSjisTable {
   char16_t pair[65536] = {};
   FlatSjisTable() {
@@ -17,7 +21,10 @@ struct FlatSjisTable {
       for (int trail = 0x40; trail <= 0xFC; ++trail)
         if (trail != 0x7F) pair[lead << 8 | trail] = UnicodeOfSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
     }
+    firstUserDefined = pair[kFirstUserDefined];
+    pair[kFirstUserDefined] = 0;
   }
+  char16_t firstUserDefined;
 };
 const FlatSjisTable& FlatTable() {
   static const FlatSjisTable table;
@@ -40,9 +47,12 @@ void SjisToUtf16(std::string_view s, std::u16string& out) {
   for (std::size_t at = 0; at < s.size();) out.append(piece, SjisToUtf16Part(s, at, piece, std::size(piece)));
 }
 
-std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+namespace {
+template <bool kStopAfterUserDefined>
+std::size_t SjisToUtf16Run(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
   // The hot loop of every recording: one table index a character, one unit a step.
-  const char16_t* const pair = FlatTable().pair;
+  const FlatSjisTable& table = FlatTable();
+  const char16_t* const pair = table.pair;
   char16_t* o = out;
   char16_t* const full = out + room;
   const auto* const begin = reinterpret_cast<const unsigned char*>(s.data());
@@ -54,6 +64,12 @@ std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, 
     if (p + 1 < end) {
       const char16_t u = pair[b << 8 | p[1]];
       if (u) { *o++ = u; p += 2; continue; }
+      if ((b << 8 | p[1]) == kFirstUserDefined) {
+        *o++ = table.firstUserDefined;
+        p += 2;
+        if (kStopAfterUserDefined) break;
+        continue;
+      }
     }
     if (b >= 0xA1 && b <= 0xDF) { *o++ = static_cast<char16_t>(0xFF61 + (b - 0xA1)); ++p; continue; }
     // An unassigned code takes its two bytes; a stray byte, or a lead without its trail,
@@ -63,6 +79,15 @@ std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, 
   }
   at = static_cast<std::size_t>(p - begin);
   return static_cast<std::size_t>(o - out);
+}
+}  // namespace
+
+std::size_t SjisToUtf16Part(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+  return SjisToUtf16Run<false>(s, at, out, room);
+}
+
+std::size_t SjisToUtf16PartToUserDefined(std::string_view s, std::size_t& at, char16_t* out, std::size_t room) {
+  return SjisToUtf16Run<true>(s, at, out, room);
 }
 
 namespace {
@@ -74,11 +99,10 @@ namespace {
 struct FlatUnicodeTable {
   std::uint16_t code[65536] = {};
   FlatUnicodeTable() {
-    for (std::uint32_t u = 1; u < 0x10000; ++u) {
-      const auto unit = static_cast<char16_t>(u);
-      const std::uint16_t exact = SjisCodeOf(unit);
-      code[u] = exact ? exact : BestFitSjisOf(unit);
-    }
+    for (std::uint32_t u = 1; u < 0x10000; ++u) code[u] = SjisCodeOf(static_cast<char16_t>(u));
+    const BestFitList fits = BestFits();
+    for (std::size_t k = 0; k < fits.size; ++k)
+      if (code[fits.units[k]] == 0) code[fits.units[k]] = fits.codes[k];
     for (const char16_t space : kSpaces) code[space] = ' ';
   }
   // The space separators other than the ideographic space, which code page 932 has.
@@ -95,16 +119,12 @@ const std::uint16_t* SjisForms() {
 
 namespace {
 // The loop of Utf16ToSjis, over code units that unit(i) reads: from a string, or straight
-// from a file's little-endian bytes without a UTF-16 copy of them.
+// from a file's little-endian bytes without a UTF-16 copy of them. Converts from unit i on
+// into o while two bytes are left before limit, and returns where it stopped writing.
 template <typename Unit>
-void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
+char* UnitsToSjisPart(std::size_t n, Unit unit, std::size_t& i, char* o, const char* limit) {
   const std::uint16_t* const table = SjisForms();
-  StagedOutput<char, 2> staged(out, n * 2);
-  char* o = staged.begin();
-  std::size_t i = 0;
-  if (n != 0 && unit(0) == 0xFEFF) i = 1;
-  for (; i < n; ++i) {
-    if (staged.Full(o)) o = staged.Flush(o);
+  for (; i < n && limit - o >= 2; ++i) {
     const char16_t u = unit(i);
     const std::uint16_t code = table[u];
     if (code == 0) {
@@ -121,7 +141,21 @@ void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
     o[1] = static_cast<char>(code & 0xFF);
     o += 1 + isDouble;
   }
-  staged.Flush(o);
+  return o;
+}
+
+template <typename Unit>
+void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
+  StagedOutput<char, 2> staged(out, n * 2);
+  std::size_t i = n != 0 && unit(0) == 0xFEFF ? 1 : 0;
+  while (i < n) {
+    char* const o = staged.begin();
+    staged.Flush(UnitsToSjisPart(n, unit, i, o, o + StagedOutput<char, 2>::kSize));
+  }
+}
+
+char16_t LeUnit(const char* bytes, std::size_t i) {
+  return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
 }
 }  // namespace
 
@@ -138,8 +172,19 @@ void Utf16ToSjis(std::u16string_view s, std::string& out) {
 // Declared with the other UTF forms; here for the loop it shares.
 std::string Utf16LeBytesToSjis(std::string_view bytes) {
   std::string out;
-  UnitsToSjis(bytes.size() / 2, [bytes](std::size_t i) { return static_cast<char16_t>(LoadLe16(bytes, 2 * i)); }, out);
+  UnitsToSjis(bytes.size() / 2, [data = bytes.data()](std::size_t i) { return LeUnit(data, i); }, out);
   return out;
+}
+
+// A unit's Shift_JIS is never longer than its two bytes, so the text is written over its
+// own bytes behind the reading, and a file needs no second buffer of its size: both stores
+// of unit i land at or before its second byte, which has been read.
+void Utf16LeBytesToSjisInPlace(std::string& bytes) {
+  const std::size_t n = bytes.size() / 2;
+  char* const data = bytes.data();
+  std::size_t i = n != 0 && LeUnit(data, 0) == 0xFEFF ? 1 : 0;
+  char* const end = UnitsToSjisPart(n, [data](std::size_t k) { return LeUnit(data, k); }, i, data, data + bytes.size());
+  bytes.resize(static_cast<std::size_t>(end - data));
 }
 
 }  // namespace text

@@ -19,6 +19,9 @@ void SjisToUtf16(std::string_view sjis, std::u16string& out);
 // out[0, room) until out is full or the text ends, whole characters only, moves `at` past
 // what it read and returns the units written.
 std::size_t SjisToUtf16Part(std::string_view sjis, std::size_t& at, char16_t* out, std::size_t room);
+// The same, stopping also right after the first user-defined character, F040 (U+E000), for
+// a caller that puts something in its place.
+std::size_t SjisToUtf16PartToUserDefined(std::string_view sjis, std::size_t& at, char16_t* out, std::size_t room);
 
 // Drops a leading byte-order mark. A character outside Shift_JIS is never written as "?",
 // which a voice would read aloud: a space of any width becomes a space, a character with a

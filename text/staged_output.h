@@ -21,6 +21,7 @@ class StagedOutput {
   StagedOutput(const StagedOutput&) = delete;
   StagedOutput& operator=(const StagedOutput&) = delete;
 
+  static constexpr std::size_t kSize = 4096;
   Char* begin() { return buffer_; }
   // Whether the next step might not fit after o.
   bool Full(const Char* o) const { return o > buffer_ + (kSize - kStep); }
@@ -32,7 +33,6 @@ class StagedOutput {
   }
 
  private:
-  static constexpr std::size_t kSize = 4096;
   static_assert(kStep <= kSize);
   std::basic_string<Char>& out_;
   Char buffer_[kSize];

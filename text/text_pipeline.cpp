@@ -24,9 +24,14 @@ int CodePageForPosition(int position, std::string_view bytes) {
   }
 }
 
-// Shift_JIS bytes are the text already: they are kept, not copied.
+// Shift_JIS bytes are the text already: they are kept, not copied. UTF-16 becomes Shift_JIS
+// over its own bytes.
 std::string BytesToShiftJis(std::string bytes, int codePage) {
   if (codePage == kCodeShiftJis) return UpToZero(std::move(bytes));
+  if (codePage == kCodeUtf16) {
+    Utf16LeBytesToSjisInPlace(bytes);
+    return UpToZero(std::move(bytes));
+  }
   return UpToZero(ToShiftJis(bytes, codePage));
 }
 }  // namespace
@@ -59,13 +64,40 @@ std::string ApplyDictionary(std::string sjis, const DictionaryMatcher* dictionar
   if (!dictionary || dictionary->empty()) return sjis;
   return dictionary->Apply(sjis);
 }
+
+// The markup and the UTF-16 step at once: each piece of the marked-up text is converted as
+// it comes, into a string sized once, so the text is not copied whole into its marked-up
+// form first. The tags, the same each time, are converted once.
+std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
+                                 const std::vector<AozoraGaiji>& gaiji) {
+  const std::string open = OpeningTags(voice2);
+  const std::u16string open16 = SjisToUtf16(open), close16 = SjisToUtf16(kClosingTags);
+  // A gaiji mark in a voice's name would take an entry as the text's own marks do.
+  if (!gaiji.empty() && open16.find(kGaijiMark) != std::u16string::npos)
+    return SjisToUtf16WithGaiji(ApplyVoice2Markup(sjis, voice2), gaiji);
+  // Sized by a first pass over the pieces, which only scans for them: cheaper than moving a
+  // string that outgrew its room.
+  std::size_t room = 0;
+  ForEachVoice2Piece(sjis, open, [&](Voice2Piece kind, std::string_view piece) {
+    room += kind == Voice2Piece::kOpen ? open16.size() : kind == Voice2Piece::kClose ? close16.size() : piece.size();
+  });
+  std::u16string out;
+  out.reserve(Utf16RoomWithGaiji(room, gaiji));
+  std::size_t next = 0;
+  ForEachVoice2Piece(sjis, open, [&](Voice2Piece kind, std::string_view piece) {
+    if (kind == Voice2Piece::kOpen) out += open16;
+    else if (kind == Voice2Piece::kClose) out += close16;
+    else next = AppendSjisWithGaiji(out, piece, gaiji, next);
+  });
+  return out;
+}
 }  // namespace
 
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2, const TextPasses& passes) {
   std::vector<AozoraGaiji> gaiji;
   sjis = CleanAozora(std::move(sjis), passes.aozora, gaiji);
   sjis = ApplyDictionary(std::move(sjis), passes.dictionary);
-  sjis = MarkVoice2(std::move(sjis), voice2);
+  if (voice2) return MarkVoice2ToUtf16(sjis, *voice2, gaiji);
   return SjisToUtf16WithGaiji(sjis, gaiji);
 }
 

@@ -1,5 +1,7 @@
 #include "utf.h"
 
+#include <algorithm>
+
 #include "shift_jis.h"
 #include "staged_output.h"
 
@@ -109,33 +111,60 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 }
 
 void Utf16ToUtf8(std::u16string_view s, std::string& out) {
-  StagedOutput<char, 4> staged(out, s.size() * 3);  // a pair's four bytes are two units' six
-  auto* o = staged.begin();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (staged.Full(o)) o = staged.Flush(o);
-    char32_t cp = s[i];
-    if (cp < 0x80) { *o++ = static_cast<char>(cp); continue; }
-    if (IsHighSurrogate(cp) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
-      ++i;
-    } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
-      cp = kReplacementChar;
-    }
-    if (cp < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (cp >> 6));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      *o++ = static_cast<char>(0xE0 | (cp >> 12));
-      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      *o++ = static_cast<char>(0xF0 | (cp >> 18));
-      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+  // Reserved for the worst case (three bytes a unit), filled in pieces: only the pages the
+  // text reaches are touched (see staged_output.h).
+  out.clear();
+  if (out.capacity() < s.size() * 3) out.reserve(s.size() * 3);
+  char piece[4096];
+  for (std::size_t at = 0; at < s.size();) out.append(piece, Utf16ToUtf8Part(s, at, piece, sizeof piece));
+}
+
+std::size_t Utf16ToUtf8Part(std::u16string_view s, std::size_t& at, char* out, std::size_t room) {
+  // Japanese text is mostly three-byte characters: they are tested for first. The room is
+  // checked once for a stretch of units that cannot overrun it at four bytes each (a pair
+  // that ends one unit past the stretch writes 4 bytes for 2 units, still inside).
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  const auto* const full = o + room;
+  const char16_t* p = s.data() + at;
+  const char16_t* const end = s.data() + s.size();
+  for (;;) {
+    const auto stretch = std::min(static_cast<std::size_t>(end - p), static_cast<std::size_t>(full - o) / 4);
+    if (stretch == 0) break;
+    const char16_t* const stop = p + stretch;
+    while (p < stop) {
+      char32_t cp = *p++;
+      if (cp >= 0x800 && !IsHighSurrogate(cp) && !IsLowSurrogate(cp)) {
+        o[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+        o[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        o += 3;
+        continue;
+      }
+      if (cp < 0x80) { *o++ = static_cast<unsigned char>(cp); continue; }
+      if (cp < 0x800) {
+        o[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+        o[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        o += 2;
+        continue;
+      }
+      if (IsHighSurrogate(cp) && p < end && IsLowSurrogate(*p)) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (*p++ - 0xDC00u);
+        o[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+        o[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        o[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        o += 4;
+        continue;
+      }
+      // An unpaired surrogate.
+      o[0] = 0xEF;
+      o[1] = 0xBF;
+      o[2] = 0xBD;
+      o += 3;
     }
   }
-  staged.Flush(o);
+  at = static_cast<std::size_t>(p - s.data());
+  return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace text

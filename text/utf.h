@@ -19,11 +19,17 @@ std::string Utf8ToSjis(std::string_view utf8);
 void Utf8ToSjis(std::string_view utf8, std::string& out);
 // UTF-16LE bytes as read from a file (an odd last byte is ignored).
 std::string Utf16LeBytesToSjis(std::string_view bytes);
+// The same over the bytes themselves, which become the text: no second buffer.
+void Utf16LeBytesToSjisInPlace(std::string& bytes);
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view utf16);
-// The same into a caller's string, whose storage is reused: the native tool writes its
-// output in pieces through one.
+// The same into a caller's string, whose storage is reused.
 void Utf16ToUtf8(std::u16string_view utf16, std::string& out);
+// The same for a caller that writes the text in pieces: converts utf16 from `at` on into
+// out[0, room) until fewer than 4 bytes are left or the text ends, a surrogate pair never
+// split, moves `at` past what it read and returns the bytes written. An unpaired surrogate
+// becomes U+FFFD.
+std::size_t Utf16ToUtf8Part(std::u16string_view utf16, std::size_t& at, char* out, std::size_t room);
 // Drops a leading byte-order mark; a malformed sequence becomes U+FFFD, so that a round trip
 // through Utf16ToUtf8 tells well-formed UTF-8 from the rest.
 std::u16string Utf8ToUtf16(std::string_view utf8);

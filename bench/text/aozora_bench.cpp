@@ -93,6 +93,13 @@ void Recognition_Plain10MB(benchmark::State& s) {
 }
 BENCHMARK(Recognition_Plain10MB)->Unit(benchmark::kMillisecond);
 
+// The clean-up's copy loop alone: 10 MB with no notation in it (the clean-up runs whatever
+// the text is; the pipeline asks for recognition first).
+void Plain10MB_Clean(benchmark::State& s) { Clean(s, PlainTenMegabytes(), text::AozoraRuby::kReading); }
+void Plain10MB_Copy(benchmark::State& s) { Copy(s, PlainTenMegabytes()); }
+BENCHMARK(Plain10MB_Clean)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain10MB_Copy)->Unit(benchmark::kMillisecond);
+
 // The conversion to UTF-16 of the cleaned 10 MB, then the gaiji put in their places.
 void Works10MB_ToUtf16(benchmark::State& s, bool splice) {
   if (Missing(s, TenMegabytes())) return;

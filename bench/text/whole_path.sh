@@ -12,20 +12,34 @@
 # disturbs less; /usr/bin/time for the peak memory either way.
 #
 # Figures on this machine (2 cores shared with other builds, so iconv's own time moved from
-# 110 to 290 ms between runs; medians of 9 from the alternating loop, the ratio within one
-# run), before and after the whole-text copies were cut (the file read at its size, no
-# zero-filled worst-case buffers, gaiji spliced as the text converts, the output written
-# in pieces):
-#                        ratio before  after   RSS/file before  after
-#   aozora-sjis 20 MB          1.74    1.27-1.31        2.78    1.95
-#   aozora-utf16le 20 MB       3.90    2.67-3.35        3.18    2.16
-#   plain-sjis 20 MB           1.95    0.94             3.67    2.19
-#   voice2-sjis 5 MB           2.39    1.89             5.32    3.21
-# What is left over iconv is work iconv does not do: the clean-up itself (half the time of
-# the Aozora case, 20 MB in about 90 ms), the page faults of the two buffers the path must
-# hold (the file's bytes and the UTF-16 text handed to the voice), and for UTF-16LE files a
-# conversion to Shift_JIS and back, against an iconv that only re-encodes. The voice-2 case
-# copies the text once more, as the markup makes it longer.
+# 110 to 290 ms between runs; medians of 9, the ratio within one run; a range is several
+# runs at different loads). Three stages: first; after the whole-text copies were cut
+# (the file read at its size, no zero-filled worst-case buffers, gaiji spliced as the text
+# converts, the output written in pieces); now, after the loops were made cheaper and more
+# copies went (the clean-up's copy loop and recognition at one table look-up a character
+# with the scripts followed without a branch, the ruby marks taken in the copy loop,
+# accent tables searched only after a mark, UTF-16LE made Shift_JIS over the file's own
+# bytes, the voice-2 markup written straight into UTF-16, gaiji marks found as the text
+# converts, the file read without zero-filling its buffer, the output converted straight
+# into the tool's buffer):
+#                        ratio: first  copies cut  now          RSS/file: first  cut   now
+#   aozora-sjis 20 MB           1.74   1.27-1.31   0.85-0.95              2.78   1.95  1.95
+#   aozora-utf16le 20 MB        3.90   2.67-3.35   2.09-2.16              3.18   2.16  1.94
+#   plain-sjis 20 MB            1.95   0.94        0.72-0.79              3.67   2.19  2.19
+#   voice2-sjis 5 MB            2.39   1.89        1.24-1.30              5.32   3.21  3.14
+# The same by CPU time (perf stat task-clock, 11 runs of each alternating, the least of
+# each), which other work on the machine disturbs less: 0.89, 2.09, 0.74, 1.25 (before this
+# last stage: 1.29-1.36, 3.34-3.38, 0.94, 1.92-1.95).
+# What is left over iconv is work iconv does not do. For a UTF-16LE file iconv only
+# re-encodes (about 58 ms for 20 MB, half its time for Shift_JIS), while the path must
+# bring the text to Shift_JIS (the clean-up and the dictionary work on it, and characters
+# code page 932 lacks follow its best-fit-or-drop rule), clean it up (about 50 ms alone)
+# and convert it back: that case stays above 1.0 unless the clean-up worked on UTF-16
+# itself. The voice-2 case has the clean-up and a markup that adds 80% to the characters
+# to convert and write (each 「…」 becomes some 140 characters of tags), and on a 5 MB file
+# the start's tables weigh more (about 1.5 ms over iconv's start). In every case the
+# kernel's part (reading the file, and the pages of the two buffers the path must hold:
+# the file's bytes and the UTF-16 text handed to the voice) is a fifth to a quarter.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 broot=${RECITARA_BUILD_ROOT:-$root/build}

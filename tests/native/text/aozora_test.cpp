@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,48 @@ TEST(AozoraCleanup, Ruby) {
       {"an empty reading", "漢字《》だ", "漢字だ", "漢字だ"},
   };
   CheckAll(cases);
+}
+
+// The base of a ruby without ｜ against a plain model of the rule, on many mixes of
+// scripts: the run of one script that ends before 《, where ヶ goes on a run of kanji or
+// katakana and ー one of either kana; a character of no script (punctuation, a space)
+// ends every run, and with no run before it the 《…》 is no ruby. The characters include
+// single bytes (ASCII, half-width katakana) between double-byte ones, and the text may
+// end right after the 》.
+TEST(AozoraCleanup, RubyBaseIsTheLastRunOfOneScript) {
+  enum Script { kOther, kKanji, kHiragana, kKatakana, kLatin, kSmallKe, kLongVowel };
+  const struct { const char* c; Script script; } alphabet[] = {
+      {"漢", kKanji},     {"々", kKanji},     {"〆", kKanji},    {"仝", kKanji},   {"あ", kHiragana},
+      {"ゝ", kHiragana},  {"カ", kKatakana},  {"ヽ", kKatakana}, {"ｶ", kKatakana}, {"a", kLatin},
+      {"7", kLatin},      {"'", kLatin},      {"Ａ", kLatin},    {"α", kLatin},    {"ж", kLatin},
+      {"ヶ", kSmallKe},   {"ー", kLongVowel}, {"、", kOther},    {" ", kOther},    {"・", kOther},
+      {"-", kOther},      {"＝", kOther},
+  };
+  const auto joins = [](Script run, Script c) {
+    return run != kOther && (c == run || (c == kSmallKe && (run == kKanji || run == kKatakana)) ||
+                             (c == kLongVowel && (run == kHiragana || run == kKatakana)));
+  };
+  std::mt19937 random(15);
+  for (int k = 0; k < 3000; ++k) {
+    std::string before, kept;
+    Script run = kOther;
+    const std::size_t length = 1 + random() % 12;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto& pick = alphabet[random() % std::size(alphabet)];
+      if (pick.script == kOther) {
+        run = kOther;
+      } else if (!joins(run, pick.script)) {
+        run = pick.script == kSmallKe ? kKanji : pick.script == kLongVowel ? kKatakana : pick.script;
+        kept = before;
+      }
+      before += pick.c;
+    }
+    const bool ruby = run != kOther;
+    const std::string after = random() % 2 ? "" : "の";
+    const std::string in = before + "《よみ》" + after;
+    EXPECT_EQ(Spoken(in, kReading), (ruby ? kept : before) + "よみ" + after) << in;
+    EXPECT_EQ(Spoken(in, kBase), before + (ruby ? "" : "よみ") + after) << in;
+  }
 }
 
 TEST(AozoraCleanup, Notes) {

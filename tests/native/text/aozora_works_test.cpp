@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "aozora_cleanup.h"
+#include "iconv_oracle.h"
 #include "text_encoding.h"
+#include "text_pipeline.h"
 
 namespace {
 
@@ -258,6 +260,32 @@ TEST(AozoraTexts, SpokenAsANarratorReads) {
   for (const auto& c : cases) {
     const std::u16string spoken = Cleaned(ReadFile(kFolder / "works" / c.work), c.ruby);
     EXPECT_NE(text::Utf16ToUtf8(spoken).find(c.spoken), std::string::npos) << c.work << ": " << c.spoken;
+  }
+}
+
+// The pipeline's shortcuts on the works and the samples, against the steps they stand for:
+// the voice-2 markup written straight into UTF-16 is the markup and then the conversion,
+// gaiji and all; a text saved as UTF-16LE becomes the same Shift_JIS over its own bytes
+// as apart.
+TEST(AozoraTexts, PipelineShortcutsGiveWhatTheirStepsGive) {
+  std::vector<fs::path> texts = TextsIn("works");
+  for (const fs::path& sample : TextsIn("edge")) texts.push_back(sample);
+  if (texts.empty()) GTEST_SKIP() << "no Aozora Bunko texts in " << kFolder << " (RECITARA_AOZORA_DIR)";
+  const text::Voice2Settings voice2{"Microsoft Haruka Desktop - Japanese", 20, 12, 8};
+  text::TextPasses passes;
+  passes.aozora = text::AozoraRuby::kReading;
+  for (const fs::path& path : texts) {
+    const std::string sjis = ReadFile(path);
+    text::AozoraText cleaned{sjis, {}, {}};
+    if (text::IsAozoraText(sjis)) cleaned = text::CleanAozoraText(sjis, text::AozoraRuby::kReading);
+    const std::u16string stepByStep =
+        text::SjisToUtf16WithGaiji(text::ApplyVoice2Markup(cleaned.text, voice2), cleaned.gaiji);
+    EXPECT_TRUE(text::FinishText(sjis, voice2, passes) == stepByStep) << path;
+
+    std::string utf16 = "\xFF\xFE" + Utf16Bytes(text::SjisToUtf16(sjis));
+    const std::string apart = text::Utf16LeBytesToSjis(utf16);
+    text::Utf16LeBytesToSjisInPlace(utf16);
+    EXPECT_TRUE(utf16 == apart) << path;
   }
 }
 

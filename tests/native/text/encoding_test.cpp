@@ -74,6 +74,11 @@ TEST(Encoding, CharactersOutside932AreNeverAQuestionMark) {
   for (const auto& c : cases) {
     EXPECT_EQ(text::Utf16ToSjis(c.in), c.out) << c.what;
     EXPECT_EQ(text::Utf8ToSjis(text::Utf16ToUtf8(c.in)), c.out) << c.what << " (UTF-8)";
+    // A file's bytes, with an odd last byte that is ignored, converted apart and in place.
+    std::string bytes = Utf16Bytes(c.in) + "A";
+    EXPECT_EQ(text::Utf16LeBytesToSjis(bytes), c.out) << c.what << " (UTF-16LE bytes)";
+    text::Utf16LeBytesToSjisInPlace(bytes);
+    EXPECT_EQ(bytes, c.out) << c.what << " (UTF-16LE bytes in place)";
   }
 }
 
@@ -138,21 +143,38 @@ TEST(Encoding, ACharacterOnTheEdgeOfABufferIsWrittenWhole) {
     check("EUC-JP to Shift_JIS", a, yEuc, [](const std::string& s) { return text::EucToSjis(s); });
     check("UTF-16LE bytes to Shift_JIS", Utf16Bytes(a16), Utf16Bytes(y16),
           [](const std::string& s) { return text::Utf16LeBytesToSjis(s); });
+    check("UTF-16LE bytes to Shift_JIS in place", Utf16Bytes(a16), Utf16Bytes(y16), [](std::string s) {
+      text::Utf16LeBytesToSjisInPlace(s);
+      return s;
+    });
     check("UTF-16LE bytes to UTF-16", Utf16Bytes(a16), Utf16Bytes(y16),
           [](const std::string& s) { return text::Utf16LeBytesToUtf16(s); });
   }
 
-  // Pieces of every small size give the text whole; the string a caller reuses holds only
-  // the new text.
+  // Pieces of every small size give the text whole (UTF-8 pieces hold at least the four
+  // bytes of a pair: a pair is never split, and a surrogate without its partner is U+FFFD
+  // wherever the piece ends); the string a caller reuses holds only the new text.
+  const auto inPieces = [](const auto& in, auto part, auto joined, std::size_t room) {
+    typename decltype(joined)::value_type piece[9];
+    for (std::size_t at = 0; at < in.size();) joined.append(piece, part(in, at, piece, room));
+    return joined;
+  };
   std::string sjis;
-  for (int r = 0; r < 50; ++r) sjis += ySjis;
-  const std::u16string whole = text::SjisToUtf16(sjis);
-  for (std::size_t room = 1; room <= 5; ++room) {
-    std::u16string joined;
-    char16_t piece[5];
-    for (std::size_t at = 0; at < sjis.size();) joined.append(piece, text::SjisToUtf16Part(sjis, at, piece, room));
-    EXPECT_EQ(joined, whole) << "pieces of " << room;
+  std::u16string utf16;
+  for (int r = 0; r < 50; ++r) sjis += ySjis + "\xF0\x40", utf16 += y16 + char16_t{0xDE00} + u"\u00E9";
+  for (std::size_t room = 1; room <= 9; ++room) {
+    EXPECT_EQ(inPieces(sjis, text::SjisToUtf16Part, std::u16string(), room), text::SjisToUtf16(sjis)) << room;
+    // Stopping after each first user-defined character changes nothing of the text.
+    EXPECT_EQ(inPieces(sjis, text::SjisToUtf16PartToUserDefined, std::u16string(), room), text::SjisToUtf16(sjis)) << room;
+    if (room >= 4) {
+      EXPECT_EQ(inPieces(utf16, text::Utf16ToUtf8Part, std::string(), room), text::Utf16ToUtf8(utf16)) << room;
+    }
   }
+  std::size_t at = 0;
+  char16_t units[8];
+  EXPECT_EQ(text::SjisToUtf16PartToUserDefined("a\xF0\x40" "b", at, units, 8), 2u);
+  EXPECT_EQ(at, 3u);
+  EXPECT_EQ(units[1], u'\uE000');
   std::u16string reused = u"an earlier, longer text";
   text::SjisToUtf16("\x93\xFA", reused);
   EXPECT_EQ(reused, u"\u65E5");

@@ -87,6 +87,39 @@ TEST(Pipeline, CleanUpThenDictionaryThenMarkup) {
   EXPECT_EQ(named.size(), plain.size() + 1) << text::Utf16ToUtf8(named);
 }
 
+// With voice 2 on, the markup and the UTF-16 step run at once, piece by piece: the text
+// they give is the marked-up Shift_JIS text converted with its gaiji put in, for texts with
+// brackets open and closed, unclosed or stray, escapes, gaiji marks inside and outside the
+// groups, and a voice's name that holds a gaiji mark itself.
+TEST(Pipeline, Voice2MarkupAsItConvertsIsMarkupThenConversion) {
+  const char* const texts[] = {
+      "",
+      "plain",
+      "「あ」",
+      "前「台詞」後「続き",
+      "」閉じだけ「",
+      "<a&b>「<&>」",
+      "※［＃「口＋世」、U+546D］「※［＃「にんべん＋曳」、U+20210］」※［＃U+20B9F］",
+      "｜漢字《※［＃U+546D］》「ソ」表「",
+  };
+  const std::string gaijiName = text::Utf8ToSjis("名") + "\xF0\x40";
+  for (const char* utf8 : texts) {
+    const std::string sjis = text::Utf8ToSjis(std::string("題\r\n本文［＃改ページ］\r\n") + utf8);
+    for (const std::string& name : {std::string("Microsoft Haruka Desktop - Japanese"), gaijiName}) {
+      const text::Voice2Settings voice2{name, 20, 3, 17};
+      for (const bool aozora : {false, true}) {
+        text::TextPasses passes;
+        if (aozora) passes.aozora = text::AozoraRuby::kReading;
+        text::AozoraText cleaned{sjis, {}, {}};
+        if (aozora) cleaned = text::CleanAozoraText(sjis, text::AozoraRuby::kReading);
+        const std::u16string expected =
+            text::SjisToUtf16WithGaiji(text::ApplyVoice2Markup(cleaned.text, voice2), cleaned.gaiji);
+        EXPECT_EQ(text::FinishText(sjis, voice2, passes), expected) << utf8 << (aozora ? " cleaned" : "");
+      }
+    }
+  }
+}
+
 TEST(Pipeline, ClipboardAlwaysDetected) {
   EXPECT_EQ(text::ClipboardBytesToShiftJis(Encoded("UTF-8", u"あい") + '\0'), "\x82\xA0\x82\xA2");
   EXPECT_EQ(text::ClipboardBytesToShiftJis("{\\rtf1 x}"), "{\\rtf1 x}");  // no rich-text pass
