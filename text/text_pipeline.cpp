@@ -65,16 +65,18 @@ std::string ApplyDictionary(std::string sjis, const DictionaryMatcher* dictionar
   return dictionary->Apply(sjis);
 }
 
-// The markup and the UTF-16 step at once: each piece of the marked-up text is converted as
-// it comes, into a string sized once, so the text is not copied whole into its marked-up
-// form first. The tags, the same each time, are converted once.
+}  // namespace
+
 std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
-                                 const std::vector<AozoraGaiji>& gaiji) {
+                                 const std::vector<AozoraGaiji>& gaiji, std::size_t firstGaiji) {
   const std::string open = OpeningTags(voice2);
   const std::u16string open16 = SjisToUtf16(open), close16 = SjisToUtf16(kClosingTags);
   // A gaiji mark in a voice's name would take an entry as the text's own marks do.
-  if (!gaiji.empty() && open16.find(kGaijiMark) != std::u16string::npos)
-    return SjisToUtf16WithGaiji(ApplyVoice2Markup(sjis, voice2), gaiji);
+  if (firstGaiji < gaiji.size() && open16.find(kGaijiMark) != std::u16string::npos) {
+    std::u16string out = SjisToUtf16(ApplyVoice2Markup(sjis, voice2));
+    SpliceGaiji(out, gaiji, firstGaiji);
+    return out;
+  }
   // Sized by a first pass over the pieces, which only scans for them: cheaper than moving a
   // string that outgrew its room.
   std::size_t room = 0;
@@ -83,7 +85,7 @@ std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& vo
   });
   std::u16string out;
   out.reserve(Utf16RoomWithGaiji(room, gaiji));
-  std::size_t next = 0;
+  std::size_t next = firstGaiji;
   ForEachVoice2Piece(sjis, open, [&](Voice2Piece kind, std::string_view piece) {
     if (kind == Voice2Piece::kOpen) out += open16;
     else if (kind == Voice2Piece::kClose) out += close16;
@@ -91,7 +93,6 @@ std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& vo
   });
   return out;
 }
-}  // namespace
 
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2, const TextPasses& passes) {
   std::vector<AozoraGaiji> gaiji;

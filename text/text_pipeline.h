@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "aozora_cleanup.h"
 #include "dictionary_matcher.h"
@@ -50,6 +51,12 @@ struct TextPasses {
   std::optional<AozoraRuby> aozora;                // the clean-up, with what a ruby speaks
   const DictionaryMatcher* dictionary = nullptr;  // the user's dictionary, built once per job
 };
+
+// The markup and the UTF-16 step at once: each piece of the marked-up text is converted as
+// it comes, into a string sized once, so the text is not copied whole into its marked-up
+// form first. The text's gaiji marks take the entries from gaiji[firstGaiji] on.
+std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
+                                 const std::vector<AozoraGaiji>& gaiji, std::size_t firstGaiji = 0);
 
 // The steps after decoding: clean-up, dictionary, markup, UTF-16.
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2,

@@ -173,29 +173,40 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
   while (remaining > target * 1.1 || (max > 0 && remaining > max)) {
     const double reach = max > 0 ? std::min(target * 1.5, max) : target * 1.5;
     double count = 0;
+    // The best sentence end so far: where the next track would begin, and the length up to
+    // the mark (what follows it up to there is brackets and white space, all but silent).
     std::size_t best = 0;
-    double bestDistance = 0;
+    double bestCount = 0, bestDistance = 0;
     std::size_t atTarget = 0;  // the character boundary where the target falls
+    double atTargetCount = 0;
     std::size_t i = pos;
     Classifier kinds;
     while (i < end && count <= reach) {
       const Char c = CharAt(s, i);
       count += weights.Of(kinds.Next(c.code));
       i += c.size;
-      if (!atTarget && count >= target) atTarget = i;
+      if (!atTarget && count >= target) {
+        atTarget = i;
+        atTargetCount = count;
+      }
       if (count > 0 && (EndsSentence(c.code) || c.code == '\n') && count * 2 >= target && (max <= 0 || count <= max)) {
         const double distance = std::fabs(count - target);
         if (!best || distance < bestDistance) {
           bestDistance = distance;
           best = AfterSentenceEnd(s, i, end);
+          bestCount = count;
         }
       }
     }
     std::size_t cut = best;
-    if (!best) cut = atTarget ? atTarget : i;
+    double cutCount = bestCount;
+    if (!best) {
+      cut = atTarget ? atTarget : i;
+      cutCount = atTarget ? atTargetCount : count;
+    }
     if (cut >= end || cut <= pos) break;
     cuts.push_back(cut);
-    remaining -= WeightBetween(s, pos, cut, weights);
+    remaining -= cutCount;
     pos = cut;
   }
 }
@@ -306,22 +317,25 @@ std::u16string TrackText(const PreparedText& text, TrackRange range, const std::
   const std::string_view whole = text.sjis;
   range.end = std::min(range.end, whole.size());
   range.begin = std::min(range.begin, range.end);
-  std::string piece;
-  if (voice2 && range.insideQuote) {
-    // The cut fell inside a bracket: this track opens it again so that voice 2 goes on.
-    piece.reserve(range.end - range.begin + 2);
-    piece += "\x81\x75";
-  }
-  piece.append(whole.substr(range.begin, range.end - range.begin));
-  piece = MarkVoice2(std::move(piece), voice2);
-
+  std::string_view piece = whole.substr(range.begin, range.end - range.begin);
   // The marks of this piece pair with the entries from the first mark at or after its start.
   const auto first = std::lower_bound(text.gaiji.begin(), text.gaiji.end(), range.begin,
                                       [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
-  const auto last = std::lower_bound(first, text.gaiji.end(), range.end,
-                                     [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
-  if (first == last) return SjisToUtf16(piece);
-  return SjisToUtf16WithGaiji(piece, std::vector<AozoraGaiji>(first, last));
+  const std::size_t firstGaiji = static_cast<std::size_t>(first - text.gaiji.begin());
+  if (!voice2) {
+    std::u16string out;
+    out.reserve(Utf16RoomWithGaiji(piece.size(), text.gaiji));
+    AppendSjisWithGaiji(out, piece, text.gaiji, firstGaiji);
+    return out;
+  }
+  std::string reopened;
+  if (range.insideQuote) {
+    // The cut fell inside a bracket: this track opens it again so that voice 2 goes on.
+    reopened.reserve(piece.size() + 2);
+    reopened.append("\x81\x75").append(piece);
+    piece = reopened;
+  }
+  return MarkVoice2ToUtf16(piece, *voice2, text.gaiji, firstGaiji);
 }
 
 }  // namespace text
