@@ -13,6 +13,7 @@
 #include <string>
 
 #include "aozora_cleanup.h"
+#include "aozora_works.h"
 #include "corpus.h"
 #include "text_encoding.h"
 
@@ -20,34 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const fs::path kWorks = fs::path(RECITARA_AOZORA_DIR) / "works";
-
-const std::string& Work() {
-  static const std::string text = ReadFile(kWorks / "08-kyoka-koya-hijiri.txt");
-  return text;
-}
-
-// 10 MB of the real works one after another, each with its explanation block and without
-// its colophon (which would end the text there).
-const std::string& TenMegabytes() {
-  static const std::string text = [] {
-    std::string all, out;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(kWorks, error)) {
-      const std::string work = ReadFile(entry.path());
-      all.append(work, 0, work.find("\r\n\x92\xEA\x96\x7B\x81\x46"));  // 底本：
-    }
-    if (all.empty()) return out;
-    while (out.size() < 10u * 1024 * 1024) out += all;
-    return out;
-  }();
-  return text;
-}
+using benchtexts::kWorks;
+const std::string& Work() { return benchtexts::LongestWork(); }
+const std::string& TenMegabytes() { return benchtexts::TenMegabytesOfWorks(); }
 
 const std::string& PlainTenMegabytes() {
   static const std::string text = text::Utf16ToSjis(corpus::Japanese(5u * 1024 * 1024, 11));
