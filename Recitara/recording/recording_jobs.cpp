@@ -95,8 +95,10 @@ public:
   }
   void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) override {
     RecordingState.currentOutputPath = wavPath;
-    const std::wstring wide(text.begin(), text.end());
-    speech_.Record(WidePath(wavPath), wide.c_str(), mainWindow_, Voice(), xml, formatCode);
+    // The same units as RecSAPI's text: handed over as they stand, not copied.
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(), xml,
+                   formatCode);
   }
   void AbortRecording() override {
     speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
@@ -202,8 +204,8 @@ private:
     if (length == 0 || length > MAX_PATH) return 0;
     const std::string path = std::string(folder) + "RecitaraPace.wav";
     const std::u16string spoken = text::SjisToUtf16(sample);
-    const std::wstring wide(spoken.begin(), spoken.end());
-    speech_.Record(WidePath(path), wide.c_str(), mainWindow_, Voice(), false, kPaceFormatCode);
+    speech_.Record(WidePath(path), reinterpret_cast<const wchar_t*>(spoken.c_str()), mainWindow_, Voice(), false,
+                   kPaceFormatCode);
     std::string bytes;
     {
       scoped::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
