@@ -186,7 +186,9 @@ int Split(const std::string& folder, const char* voiceName, int position, int ru
   for (double l : lengths) shown += (shown.empty() ? "" : ",") + std::to_string(static_cast<int>(l));
   std::vector<double> whole, split;
   for (int r = 0; r < runs; ++r) {
-    for (int pos : {0, position}) {
+    // Which goes first changes every run: a job can find the machine busy with what the one
+    // before it left (a large file being deleted, caches filled).
+    for (int pos : r % 2 ? std::vector<int>{position, 0} : std::vector<int>{0, position}) {
       RecordingSplit = pos;
       const double start = NowMs();
       Command(CMD_RECORD_ALL);
