@@ -155,15 +155,8 @@ private:
 
   // The voice as the list names it and the rate's position: what the pace depends on.
   static std::string PaceName() {
-    std::string name;
-    const int index = SelectedIndex(Voice1NameCombo);
-    const LRESULT length = index < 0 ? CB_ERR : SendMessageA(Voice1NameCombo, CB_GETLBTEXTLEN, index, 0);
-    if (length != CB_ERR && length > 0) {
-      name.assign(static_cast<std::size_t>(length) + 1, '\0');
-      const LRESULT got = SendMessageA(Voice1NameCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(name.data()));
-      name.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    return name + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
+    return ComboItemText(Voice1NameCombo, SelectedIndex(Voice1NameCombo)) + "|" +
+           std::to_string(SelectedIndex(Voice1RateCombo));
   }
 
   // Microseconds a kana, a kanji and a pause, under the name, the name with "|kanji" and the

@@ -22,15 +22,6 @@ namespace {
 
 HWND Control(HWND mainWindow, int id) { return GetDlgItem(mainWindow, id); }
 
-std::string ComboItemText(HWND combo, int index) {
-  const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == CB_ERR || length < 0) return {};
-  std::string item(static_cast<std::size_t>(length) + 1, '\0');
-  const LRESULT got = SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.data()));
-  item.resize(got == CB_ERR || got < 0 ? 0 : static_cast<std::size_t>(got));
-  return item;
-}
-
 // The voice-2 settings when voice 2 is on. Without a selected voice (a saved position
 // beyond the installed voices) the first listed voice speaks the brackets, so they are
 // still told apart by volume, rate and pitch and the tags name a real voice.
@@ -45,17 +36,6 @@ std::optional<text::Voice2Settings> ReadVoice2(HWND mainWindow) {
   s.ratePosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_RATE_COMBO));
   s.pitchPosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_PITCH_COMBO));
   return s;
-}
-
-// Window text of a control, whole: the length a control reports can count characters
-// rather than bytes (RichEdit 1.0 does), so room is made for two bytes per character.
-std::string WindowText(HWND control) {
-  const int length = GetWindowTextLengthA(control);
-  if (length <= 0) return {};
-  std::string buffer(static_cast<std::size_t>(length) * 2 + 2, '\0');
-  const int got = GetWindowTextA(control, buffer.data(), static_cast<int>(buffer.size()));
-  buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return buffer;
 }
 
 // Hands the control the source in the pieces it asks for.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control_reads.h"
 #include "dictionary_import.h"
 #include "feedback/spoken_feedback.h"
 #include "recording/dictionary_store.h"
@@ -39,16 +40,6 @@ std::string ToUtf8(const std::string& sjis) { return text::Utf16ToUtf8(text::Sji
 
 std::string ItemText(const text::DictionaryEntry& entry) {
   return ToShiftJis(entry.written) + kItemSeparator + ToShiftJis(entry.reading);
-}
-
-// An edit box's text, whole.
-std::string BoxText(HWND box) {
-  const int length = GetWindowTextLengthA(box);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) * 2 + 2, '\0');
-  const int got = GetWindowTextA(box, text.data(), static_cast<int>(text.size()));
-  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return text;
 }
 
 void Refuse(HWND owner, text::EntryProblem problem) {
@@ -87,8 +78,8 @@ INT_PTR EntryDialogInit(HWND dialog, EntryEdit& edit) {
 // A refused entry keeps the dialog open, with the focus in the box at fault.
 void EntryDialogOk(HWND dialog) {
   auto& edit = *reinterpret_cast<EntryEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  const std::string written = ToUtf8(BoxText(GetDlgItem(dialog, IDC_ENTRY_WRITTEN)));
-  const std::string reading = ToUtf8(BoxText(GetDlgItem(dialog, IDC_ENTRY_READING)));
+  const std::string written = ToUtf8(WindowText(GetDlgItem(dialog, IDC_ENTRY_WRITTEN)));
+  const std::string reading = ToUtf8(WindowText(GetDlgItem(dialog, IDC_ENTRY_READING)));
   const text::EntryProblem problem = text::CheckEntry(written, reading);
   if (problem != text::EntryProblem::kNone) {
     Refuse(dialog, problem);

@@ -52,13 +52,6 @@ MCIERROR WINAPI RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND noti
   return result;
 }
 
-std::string WindowText(HWND w) {
-  const int n = GetWindowTextLengthA(w);
-  std::string text(static_cast<size_t>(n) + 2, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(w, text.data(), n + 2)));
-  return text;
-}
-
 std::string ClassOf(HWND w) {
   char name[64] = {};
   GetClassNameA(w, name, sizeof name);

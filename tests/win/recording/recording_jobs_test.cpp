@@ -770,10 +770,16 @@ TEST_F(RecordingTest, AboutTenMinutesATrackFromTheMeasuredPace) {
   ASSERT_EQ(left, (std::vector<std::string>{"long_01.wav", "long_02.wav", "long_03.wav", "long_04.wav"}));
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(Seconds(kData + "\\" + left[k]), 600.0, 90.0) << k;
   EXPECT_GT(Seconds(kData + "\\long_04.wav"), 0.0);
-  // The pace was kept: the next job measures nothing and cuts the same.
-  HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace", 0, KEY_READ, &key), ERROR_SUCCESS);
-  if (key) RegCloseKey(key);
+  // The pace was kept under the voice and rate, three figures in microseconds; the tone
+  // voice gives 180 ms to a kana, a kanji and a pause alike.
+  for (const char* value : {"Recitara Tone 1|0", "Recitara Tone 1|0|kanji", "Recitara Tone 1|0|pause"}) {
+    DWORD us = 0, size = sizeof us;
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace", value, RRF_RT_REG_DWORD,
+                           nullptr, &us, &size),
+              ERROR_SUCCESS)
+        << value;
+    EXPECT_NEAR(us, 180000.0, 180000.0 * 0.1) << value;
+  }
 }
 
 // Cancel while track 2 is spoken keeps track 1 and nothing of track 2; the progress key
