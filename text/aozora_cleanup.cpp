@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "aozora_chars.h"
+#include "aozora_headings.h"
 #include "text_encoding.h"
 
 namespace text {
@@ -166,12 +167,6 @@ struct RubySpan {  // a reading in the output, and where the base text it replac
   std::size_t baseLength;
 };
 
-struct OpenHeading {
-  AozoraHeadingLevel level;
-  std::size_t begin;
-  bool block;  // ［＃ここから…見出し］: runs over lines
-};
-
 // The clean-up of one text, in place: the output is written at w_ behind the input read at
 // r_ in the same buffer. Every construct writes no more than it reads, so w_ never passes
 // r_; what is read ahead of r_ (a note's inside, a closing bracket) is still input.
@@ -203,6 +198,8 @@ private:
   void EndLine();
   void Truncate(std::size_t p);
   void Remap(std::size_t& pos, std::size_t from, std::size_t to, std::size_t shift) const;
+  template <class Move>
+  void MoveHeadingsPast(std::size_t p, Move&& move);
 
   void OpenRuby();
   void CloseRuby();
@@ -229,6 +226,9 @@ private:
   std::size_t w_ = 0;
   bool stopped_ = false;
 
+  std::size_t textEnd_ = 0;              // where the text of the last line with any ends
+  std::vector<std::size_t> textStarts_;  // where lines with text begin, while headings are open
+
   // State of the current line.
   std::size_t lineStart_ = 0;  // output offset where the line begins
   std::size_t pipe_ = kNone;   // output offset of a ｜ waiting for its 《
@@ -242,7 +242,7 @@ private:
   std::size_t rubyMark_ = kNone;  // ［＃ルビ付き］
   std::vector<RubySpan> spans_;
   std::string bases_;  // the bases of the line's spans, one after another
-  std::vector<OpenHeading> open_;
+  aozora::OpenHeadings open_;
   std::vector<std::size_t> unclosed_;  // input offsets of ［ known to have no ］ on their line
   std::size_t unclosedNext_ = 0;
 };
@@ -307,18 +307,19 @@ void Cleaner::EndLine() {
   unclosed_.clear();
   unclosedNext_ = 0;
   // Headings opened by ［＃中見出し］ end with their line when left open.
-  for (std::size_t k = open_.size(); k-- > 0;) {
-    if (open_[k].block) continue;
-    Heading(open_[k].level, open_[k].begin);
-    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(k));
-  }
+  open_.EndLine([&](const aozora::OpenHeading& h) { Heading(h.level, h.begin); });
 }
 
-// A heading's line ends (of a ［＃ここから大見出し］ block) are no part of it.
+// A heading's line ends (of a ［＃ここから大見出し］ block) are no part of it. The output holds
+// line ends only between lines, so where the lines with text begin and end says where the
+// heading's text does, without a walk over blank lines that a hostile text makes as long as
+// it likes, for every heading it leaves open.
 void Cleaner::Heading(AozoraHeadingLevel level, std::size_t begin) {
-  std::size_t end = w_;
-  while (begin < end && (s_[begin] == '\r' || s_[begin] == '\n')) ++begin;
-  while (end > begin && (s_[end - 1] == '\r' || s_[end - 1] == '\n')) --end;
+  const std::size_t end = w_ > lineStart_ ? w_ : textEnd_;
+  if (begin < lineStart_ && (s_[begin] == '\r' || s_[begin] == '\n')) {
+    const auto next = std::upper_bound(textStarts_.begin(), textStarts_.end(), begin);
+    begin = next != textStarts_.end() ? *next : lineStart_;
+  }
   if (TopLevel() && begin < end) headings.push_back({level, begin, end});
 }
 
@@ -327,14 +328,29 @@ void Cleaner::Truncate(std::size_t p) {
   w_ = p;
   while (!gaiji.empty() && gaiji.back().offset >= p) gaiji.pop_back();
   PopSpansAfter(p);
-  for (std::size_t k = headings.size(); k-- > 0 && headings[k].end > lineStart_;) {
-    headings[k].begin = std::min(headings[k].begin, p);
-    headings[k].end = std::min(headings[k].end, p);
-  }
-  for (OpenHeading& h : open_) h.begin = std::min(h.begin, p);
+  const auto toP = [&](std::size_t) { return p; };
+  MoveHeadingsPast(p, toP);
+  open_.MovePast(p, toP);
   if (runStart_ > p) runStart_ = p;
   if (pipe_ != kNone && pipe_ > p) pipe_ = p;
   if (rubyMark_ != kNone && rubyMark_ > p) rubyMark_ = p;
+}
+
+// The headings found so far that reach past p, after the output past p changed: move gives
+// each offset past p its new place. Their ends come in order (each was the end of the output
+// when it was found, and the moves keep the order), so only those past p are looked at; one
+// left empty stays empty whatever moves after, and goes now rather than be looked at again.
+template <class Move>
+void Cleaner::MoveHeadingsPast(std::size_t p, Move&& move) {
+  std::size_t k = headings.size();
+  for (; k > 0 && headings[k - 1].end > p; --k) {
+    AozoraHeading& h = headings[k - 1];
+    if (h.begin > p) h.begin = move(h.begin);
+    h.end = move(h.end);
+  }
+  headings.erase(std::remove_if(headings.begin() + static_cast<std::ptrdiff_t>(k), headings.end(),
+                                [](const AozoraHeading& h) { return h.begin >= h.end; }),
+                 headings.end());
 }
 
 // An offset after output [from, to) was dropped and what followed moved down by shift.
@@ -385,11 +401,12 @@ void Cleaner::CloseRuby() {
                                    [&](const AozoraGaiji& g) { return g.offset < rs; });
   gaiji.erase(firstMoved, gaiji.end());
   for (std::size_t k = keep; k < gaiji.size(); ++k) gaiji[k].offset -= shift;
-  for (std::size_t k = headings.size(); k-- > 0 && headings[k].end > lineStart_;) {
-    Remap(headings[k].begin, bs, rs, shift);
-    Remap(headings[k].end, bs, rs, shift);
-  }
-  for (OpenHeading& h : open_) Remap(h.begin, bs, rs, shift);
+  const auto remap = [&](std::size_t pos) {
+    Remap(pos, bs, rs, shift);
+    return pos;
+  };
+  MoveHeadingsPast(bs, remap);
+  open_.MovePast(bs, remap);
   Remap(rubyMark_, bs, rs, shift);
   spans_.push_back({bs, w_, baseAt, shift});
 }
@@ -597,10 +614,10 @@ void Cleaner::Note(std::string_view content) {
   if (!level) return;
   const bool end = Consume(rest, kEndWord);
   if (!rest.empty() || (blockStart && end) || (blockEnd && !end)) return;
-  if (!end) { open_.push_back({*level, w_, blockStart}); return; }
-  if (open_.empty()) return;
-  Heading(open_.back().level, open_.back().begin);
-  open_.pop_back();
+  if (!end) { open_.Open(*level, w_, blockStart); return; }
+  if (open_.Empty()) return;
+  Heading(open_.Last().level, open_.Last().begin);
+  open_.CloseLast();
 }
 
 // ※［＃…］: the character the note names, or its reading, or nothing.
@@ -778,6 +795,11 @@ void Cleaner::Run() {
     const auto b = static_cast<unsigned char>(s_[r_]);
     if (b == '\r' || b == '\n') {
       EndLine();
+      if (w_ > lineStart_) {
+        textEnd_ = w_;
+        // Only a heading open now can begin before this line and need its start.
+        if (!open_.Empty()) textStarts_.push_back(lineStart_);
+      }
       s_[w_++] = s_[r_++];
       if (b == '\r' && r_ < n && s_[r_] == '\n') s_[w_++] = s_[r_++];
       lineStart_ = w_;
@@ -828,8 +850,7 @@ void Cleaner::Run() {
     s_[w_++] = s_[r_++];
   }
   EndLine();
-  for (const OpenHeading& h : open_) Heading(h.level, h.begin);
-  open_.clear();
+  open_.CloseAll([&](const aozora::OpenHeading& h) { Heading(h.level, h.begin); });
   s_.resize(w_);
   // A reading that replaced text after a heading was recorded can leave it empty.
   headings.erase(std::remove_if(headings.begin(), headings.end(),

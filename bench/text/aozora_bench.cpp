@@ -1,7 +1,8 @@
 // The Aozora Bunko clean-up against a plain copy of the same text, in one run: the longest
 // real work (147 KB) and 10 MB of real works end to end, in both ruby modes; recognition
 // of a 10 MB text without the notation (the whole text read); the UTF-16 step with and
-// without the gaiji spliced in, and with the splice done as the text converts. The
+// without the gaiji spliced in, and with the splice done as the text converts; a hostile
+// text of unclosed headings. The
 // clean-up takes its text by value, so each of its iterations starts with a copy of the
 // text: the copy alone is the floor to compare with.
 //   build/native/bench/aozora_bench
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "aozora_cleanup.h"
 #include "aozora_works.h"
@@ -63,6 +65,28 @@ BENCHMARK(Works10MB_Clean_Reading)->Unit(benchmark::kMillisecond);
 BENCHMARK(Works10MB_Clean_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(Works10MB_Copy)->Unit(benchmark::kMillisecond);
 
+// A hostile text: 45,000 ［＃ここから中見出し］ never closed, then 400,000 short lines (3.4 MB),
+// plain or each with a ruby: every line end and every ruby meets the open headings. Any
+// text of this size cleans up in milliseconds.
+std::string UnclosedHeadings(std::string_view line, std::size_t lines) {
+  std::string text;
+  for (int k = 0; k < 45000; ++k) text += "\x81\x6D\x81\x94\x82\xB1\x82\xB1\x82\xA9\x82\xE7\x92\x86\x8C\xA9\x8F\x6F\x82\xB5\x81\x6E\r\n";
+  for (std::size_t k = 0; k < lines; ++k) text += line;
+  return text;
+}
+const std::string& UnclosedHeadingsLines() {
+  static const std::string text = UnclosedHeadings("\x82\xA0\x82\xA2\r\n", 400000);  // あい
+  return text;
+}
+const std::string& UnclosedHeadingsRubies() {
+  static const std::string text = UnclosedHeadings("\x8E\x9A\x81\x73\x82\xB6\x81\x74\r\n", 240000);  // 字《じ》
+  return text;
+}
+void UnclosedHeadings3MB_Lines_Clean(benchmark::State& s) { Clean(s, UnclosedHeadingsLines(), text::AozoraRuby::kReading); }
+void UnclosedHeadings3MB_Rubies_Clean(benchmark::State& s) { Clean(s, UnclosedHeadingsRubies(), text::AozoraRuby::kReading); }
+BENCHMARK(UnclosedHeadings3MB_Lines_Clean)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnclosedHeadings3MB_Rubies_Clean)->Unit(benchmark::kMillisecond);
+
 void Recognition_Plain10MB(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(text::IsAozoraText(PlainTenMegabytes()));
   s.SetBytesProcessed(static_cast<int64_t>(s.iterations() * PlainTenMegabytes().size()));
@@ -112,6 +136,8 @@ int main(int argc, char** argv) {
   Work();
   TenMegabytes();
   PlainTenMegabytes();
+  UnclosedHeadingsLines();
+  UnclosedHeadingsRubies();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aozora_cleanup.h"
+#include "aozora_headings.h"
 #include "iconv_oracle.h"
 #include "text_encoding.h"
 
@@ -275,6 +276,47 @@ TEST(AozoraCleanup, Headings) {
     for (const auto& h : cleaned.headings) got.emplace_back(h.level, HeadingText(cleaned, h));
     EXPECT_EQ(got, c.headings) << c.what;
   }
+}
+
+// Headings left open, as a hostile text leaves them: every line end and every ruby looks
+// only at what the line itself opened, whatever a block left open before it. Counted, not
+// timed: the clean-up's time follows the looks.
+TEST(AozoraHeadings, LooksStayLinearWhateverIsLeftOpen) {
+  using L = text::AozoraHeadingLevel;
+  text::aozora::OpenHeadings open;
+  const auto keep = [](std::size_t pos) { return pos; };
+  std::vector<std::pair<L, std::size_t>> closed;
+  const auto close = [&](const text::aozora::OpenHeading& h) { closed.emplace_back(h.level, h.begin); };
+  constexpr std::size_t kBlocks = 2000, kLines = 20000;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < kBlocks; ++k) open.Open(L::kMedium, at += 2, true);  // ［＃ここから中見出し］
+  open.EndLine(close);
+  for (std::size_t line = 0; line < kLines; ++line) {
+    at += 4;
+    if (line % 2 == 0) open.Open(L::kSmall, at, false);  // ［＃小見出し］ left open on its line
+    open.MovePast(at - 1, keep);                          // a ruby on the line
+    open.EndLine(close);
+  }
+  EXPECT_LE(open.Visits(), 4 * (kBlocks + kLines));
+  EXPECT_EQ(closed.size(), kLines / 2);
+
+  // What a line opened closes with it, the newest first, around the blocks it opened; the
+  // blocks stay, and a change to the output moves only the starts past it.
+  closed.clear();
+  text::aozora::OpenHeadings few;
+  few.Open(L::kLarge, 0, true);
+  few.EndLine(close);
+  few.Open(L::kSmall, 10, false);
+  few.Open(L::kMedium, 12, true);
+  few.Open(L::kLarge, 14, false);
+  few.MovePast(11, [](std::size_t pos) { return pos - 1; });
+  few.EndLine(close);
+  EXPECT_EQ(closed, (std::vector<std::pair<L, std::size_t>>{{L::kLarge, 13}, {L::kSmall, 10}}));
+  closed.clear();
+  few.MovePast(5, [](std::size_t) { return std::size_t{5}; });
+  few.CloseAll(close);
+  EXPECT_EQ(closed, (std::vector<std::pair<L, std::size_t>>{{L::kLarge, 0}, {L::kMedium, 5}}));
+  EXPECT_TRUE(few.Empty());
 }
 
 TEST(AozoraCleanup, Malformed) {
