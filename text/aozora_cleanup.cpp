@@ -201,6 +201,14 @@ private:
   template <class Move>
   void MoveHeadingsPast(std::size_t p, Move&& move);
 
+  struct Scripts {
+    std::size_t chars = 0;
+    bool kana = true;   // every character
+    bool kanji = true;  // every character
+    bool anyKanji = false;
+    bool dots = true;   // every character an emphasis dot
+  };
+  Scripts ScriptsOf(std::size_t from, std::size_t to) const;
   void OpenRuby();
   void CloseRuby();
   void Repeat(bool voiced, std::size_t markLen);
@@ -375,19 +383,19 @@ void Cleaner::CloseRuby() {
   const std::size_t bs = baseStart_, rs = readingStart_, re = w_;
   // No base (《 after punctuation or at a line start): the brackets were quotation marks.
   if (bs == rs) return;
-  bool dotsOnly = true, kanji = false;
-  const std::string_view out(s_.data(), re);
-  const CharClass* const classOf = classOf_;
-  for (std::size_t i = rs; i < re;) {
-    const std::size_t len = aozora::CharLen(out, i);
-    const std::uint16_t code = len == 2 ? aozora::CodeAt(out, i) : static_cast<unsigned char>(out[i]);
-    dotsOnly = dotsOnly && IsEmphasisDot(code);
-    kanji = kanji || classOf[code] == CharClass::kKanji;
-    i += len;
+  const Scripts reading = ScriptsOf(rs, re);
+  // Over kana, only kana are a reading. The kana are already what is said: kanji over them
+  // are what they stand for (しゃこ《硨磲》, a reverse ruby), marks are emphasis, and the
+  // kana are spoken once. Kanji after a run of kana may be 《…》 quoting a title instead,
+  // which stays: a reverse ruby has no more kanji than the kana it stands over.
+  const bool kanaBase = baseByRun_ ? baseClass_ == CharClass::kHiragana || baseClass_ == CharClass::kKatakana
+                                   : ScriptsOf(bs, rs).kana;
+  if (kanaBase && !reading.kana) {
+    if (baseByRun_ && reading.anyKanji && !(reading.kanji && reading.chars <= ScriptsOf(bs, rs).chars)) return;
+    Truncate(rs);
+    return;
   }
-  // Kanji "read" after a run of kana are no reading either: 《…》 quoting a title.
-  if (baseByRun_ && kanji && (baseClass_ == CharClass::kHiragana || baseClass_ == CharClass::kKatakana)) return;
-  if (ruby_ == AozoraRuby::kBase || rs == re || dotsOnly) { Truncate(rs); return; }
+  if (ruby_ == AozoraRuby::kBase || rs == re || reading.dots) { Truncate(rs); return; }
 
   PopSpansAfter(bs);
   const std::size_t baseAt = bases_.size();
@@ -409,6 +417,27 @@ void Cleaner::CloseRuby() {
   open_.MovePast(bs, remap);
   Remap(rubyMark_, bs, rs, shift);
   spans_.push_back({bs, w_, baseAt, shift});
+}
+
+// The scripts of output [from, to), a gaiji by the character it stands for.
+Cleaner::Scripts Cleaner::ScriptsOf(std::size_t from, std::size_t to) const {
+  Scripts scripts;
+  std::size_t g = gaiji.size();
+  while (g > 0 && gaiji[g - 1].offset >= from) --g;
+  const std::string_view out(s_.data(), to);
+  for (std::size_t i = from; i < to;) {
+    const std::size_t len = aozora::CharLen(out, i);
+    const std::uint16_t code = len == 2 ? aozora::CodeAt(out, i) : static_cast<unsigned char>(out[i]);
+    CharClass c = classOf_[code];
+    if (code == kGaijiMarkSjis && g < gaiji.size() && gaiji[g].offset == i) c = aozora::ClassOfCodePoint(gaiji[g++].first);
+    ++scripts.chars;
+    scripts.dots = scripts.dots && IsEmphasisDot(code);
+    scripts.kana = scripts.kana && (c == CharClass::kHiragana || c == CharClass::kKatakana || c == CharClass::kLongVowel);
+    scripts.kanji = scripts.kanji && c == CharClass::kKanji;
+    scripts.anyKanji = scripts.anyKanji || c == CharClass::kKanji;
+    i += len;
+  }
+  return scripts;
 }
 
 // Start of the last `count` characters before w_, not before floor (a character boundary).

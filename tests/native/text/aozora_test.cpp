@@ -82,6 +82,14 @@ TEST(AozoraCleanup, Ruby) {
       {"no base: quotation marks", "。《花がたみ》という", "。花がたみという", "。花がたみという"},
       {"kanji after kana: a quoted title", "研究されたので《花がたみ》という", "研究されたので花がたみという",
        "研究されたので花がたみという"},
+      {"... all kanji, more than the kana before", "彼は《朝日新聞》を読む", "彼は朝日新聞を読む", "彼は朝日新聞を読む"},
+      // Over kana, kana are a reading; anything else (the kanji the kana stand for, marks)
+      // is none, and the kana, already the reading, are spoken once.
+      {"reverse ruby: kanji over kana", "しゃこ《※［＃「王＋車」、U+2496D、第4巻-23-13］琥》だ", "しゃこだ", "しゃこだ"},
+      {"... a gaiji alone", "しゃ《※［＃「王＋車」、U+2496D］》", "しゃ", "しゃ"},
+      {"... with ｜", "これ｜しゃこ《※［＃「王＋車」、U+2496D］琥》", "これしゃこ", "これしゃこ"},
+      {"... katakana", "カタカナ《片仮名》", "カタカナ", "カタカナ"},
+      {"marks over kana", "｜かきくけこ《★★★★★》", "かきくけこ", "かきくけこ"},
       {"emphasis dots", "これ《・・》だ", "これだ", "これだ"},
       {"an empty reading", "漢字《》だ", "漢字だ", "漢字だ"},
   };
