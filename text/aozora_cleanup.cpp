@@ -54,6 +54,15 @@ constexpr std::string_view kRubyEnd =
 constexpr std::string_view kTextEnd = "\x96\x7B\x95\xB6\x8F\x49\x82\xED\x82\xE8";  // 本文終わり
 constexpr std::string_view kColophon = "\x92\xEA\x96\x7B\x81\x46";              // 底本：
 constexpr std::string_view kColophonAscii = "\x92\xEA\x96\x7B:";                // 底本:
+// The library's closing lines: after a blank line they still belong to the colophon, and the
+// last of them ends it.
+constexpr std::string_view kInputBy = "\x93\xFC\x97\xCD\x81\x46";      // 入力：
+constexpr std::string_view kProofreadBy = "\x8D\x5A\x90\xB3\x81\x46";  // 校正：
+constexpr std::string_view kLibraryFile =  // 青空文庫作成ファイル
+    "\x90\xC2\x8B\xF3\x95\xB6\x8C\xC9\x8D\xEC\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
+constexpr std::string_view kLibraryLast =  // このファイルは、インターネットの図書館、青空文庫
+    "\x82\xB1\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCD\x81\x41\x83\x43\x83\x93\x83\x5E\x81\x5B\x83\x6C"
+    "\x83\x62\x83\x67\x82\xCC\x90\x7D\x8F\x91\x8A\xD9\x81\x41\x90\xC2\x8B\xF3\x95\xB6\x8C\xC9";
 constexpr std::string_view kExplanation =  // 【テキスト中に現れる記号について】
     "\x81\x79\x83\x65\x83\x4C\x83\x58\x83\x67\x92\x86\x82\xC9\x8C\xBB\x82\xEA\x82\xE9\x8B\x4C\x8D\x86"
     "\x82\xC9\x82\xC2\x82\xA2\x82\xC4\x81\x7A";
@@ -90,6 +99,36 @@ bool IsHyphenLine(std::string_view s, std::size_t i) {
     else if (s[k] != ' ') return false;
   }
   return hyphens >= 10;
+}
+
+// A line of nothing but spaces, half or full width.
+bool IsBlankLine(std::string_view s, std::size_t i) {
+  const std::size_t end = LineEndFrom(s, i);
+  while (i < end) {
+    if (s[i] == ' ' || s[i] == '\t') ++i;
+    else if (aozora::CodeAt(s, i) == 0x8140) i += 2;
+    else return false;
+  }
+  return true;
+}
+
+// The end of the colophon whose 底本： line is at i: the line after the library's last
+// closing line, or the first blank line after which none of its closing lines follows, or
+// the end of the text. Works put one after another go on after it.
+std::size_t ColophonEnd(std::string_view s, std::size_t i) {
+  while (i < s.size()) {
+    const bool last = StartsWithAt(s, i, kLibraryLast);
+    i = NextLine(s, i);
+    if (last) break;
+    std::size_t next = i;
+    while (next < s.size() && IsBlankLine(s, next)) next = NextLine(s, next);
+    if (next == i) continue;
+    const bool closing = StartsWithAt(s, next, kInputBy) || StartsWithAt(s, next, kProofreadBy) ||
+                         StartsWithAt(s, next, kLibraryFile) || StartsWithAt(s, next, kLibraryLast);
+    if (!closing) break;
+    i = next;
+  }
+  return i;
 }
 
 // First position of `code` at a character boundary in s[from, line end); kNone if none.
@@ -194,7 +233,7 @@ private:
   void EmitCodePoint(char32_t first, char32_t second);
   void Append(const std::string& piece, const std::vector<AozoraGaiji>& pieceGaiji);
 
-  bool AtLineStart();
+  void AtLineStart();
   void EndLine();
   void Truncate(std::size_t p);
   void Remap(std::size_t& pos, std::size_t from, std::size_t to, std::size_t shift) const;
@@ -287,19 +326,21 @@ void Cleaner::Append(const std::string& piece, const std::vector<AozoraGaiji>& p
   w_ += piece.size();
 }
 
-// The explanation block and the colophon are found at line starts. Returns false when the
-// rest of the text is colophon.
-bool Cleaner::AtLineStart() {
+// The explanation block and the colophon are found at line starts, and skipped.
+void Cleaner::AtLineStart() {
   const std::string_view in = In();
   for (;;) {
-    if (StartsWithAt(in, r_, kColophon) || StartsWithAt(in, r_, kColophonAscii)) return false;
-    if (!IsHyphenLine(in, r_)) return true;
+    if (StartsWithAt(in, r_, kColophon) || StartsWithAt(in, r_, kColophonAscii)) {
+      r_ = ColophonEnd(in, r_);
+      continue;
+    }
+    if (!IsHyphenLine(in, r_)) return;
     const std::size_t title = NextLine(in, r_);
-    if (!StartsWithAt(in, title, kExplanation)) return true;
+    if (!StartsWithAt(in, title, kExplanation)) return;
     std::size_t line = NextLine(in, title);
     while (line < in.size() && !IsHyphenLine(in, line)) line = NextLine(in, line);
     // Without its closing line the block is no block: the lines stay and are cleaned.
-    if (line >= in.size()) return true;
+    if (line >= in.size()) return;
     r_ = NextLine(in, line);
   }
 }
@@ -816,7 +857,7 @@ void Cleaner::Run() {
   while (r_ < n && !stopped_) {
     if (lineStart) {
       lineStart = false;
-      if (TopLevel() && !AtLineStart()) break;
+      if (TopLevel()) AtLineStart();
       if (r_ >= n) break;
     }
     CopyPlain();

@@ -2,7 +2,8 @@
 // ruby readings spoken instead of their base text (or the base kept), every ［＃…］ note
 // dropped, gaiji notes turned into the characters they name, ／＼ repeat marks written
 // out, accent notation 〔e'〕 turned into accented letters, the explanation block at the
-// top and the colophon at the end removed. Headings are remembered with their positions.
+// top and the colophon at the end removed: of each work, when several follow one another.
+// Headings are remembered with their positions.
 //
 // The clean-up works on the Shift_JIS text in place, in one pass, and never makes the text
 // longer than it was (a repeat mark writes out at most what fits in the room the notation

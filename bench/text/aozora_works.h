@@ -1,6 +1,6 @@
 // The Aozora Bunko works the text benchmarks run on: the longest real work, and the works
-// one after another to 10 MB, each with its explanation block and without its colophon
-// (which would end the text there). Empty when the works are not there.
+// one after another to 10 MB, each with its explanation block and without its colophon (as
+// the figures before were measured). Empty when the works are not there.
 #pragma once
 #include <filesystem>
 #include <fstream>

@@ -55,8 +55,8 @@ data=$broot/native/bench/whole_path
 mkdir -p "$data"
 
 # Inputs, made once. fill SIZE OUT FILE...: the files one after another, repeated up to
-# SIZE and cut at a line end; each without a colophon, which ends the text there (the
-# clean-up would drop everything after the first).
+# SIZE and cut at a line end; each without its colophon, as the figures here were first
+# measured (the clean-up drops each colophon's block and goes on).
 fill() {
   python3 - "$@" <<'EOF'
 import sys

@@ -248,6 +248,34 @@ TEST(AozoraCleanup, ExplanationBlockAndColophon) {
   EXPECT_EQ(Spoken("その底本：は", kBase), "その底本：は");
 }
 
+// Works put one after another, as a reader gathers them into one file: a colophon is the
+// block from 底本： to the library's closing lines or a blank line, and whatever follows
+// it is spoken, with its own explanation block and colophon removed in turn.
+TEST(AozoraCleanup, ColophonEndsItsBlockNotTheText) {
+  const std::string hyphens = "-------------------------------------------------------\r\n";
+  const std::string block = hyphens + "【テキスト中に現れる記号について】\r\n\r\n《》：ルビ\r\n" + hyphens;
+  const std::string colophon = "底本：「芥川龍之介全集1」ちくま文庫\r\n　　　1986（昭和61）年9月24日第1刷発行\r\n"
+                               "入力：某\r\n校正：某\r\n1997年11月4日公開\r\n青空文庫作成ファイル：\r\n"
+                               "このファイルは、インターネットの図書館、青空文庫（http://www.aozora.gr.jp/）で作られました。\r\n";
+  const std::string rashomon = "羅生門\r\n芥川龍之介\r\n\r\n" + block + "\r\n　或日《あるひ》の暮方\r\n\r\n" + colophon;
+  const std::string hana = "鼻\r\n芥川龍之介\r\n\r\n" + block + "\r\n　禅智内供《ぜんちないぐ》の鼻\r\n\r\n" + colophon;
+  const struct {
+    const char* what;
+    std::string in;
+    std::string spoken;
+  } cases[] = {
+      {"two works", rashomon + hana,
+       "羅生門\r\n芥川龍之介\r\n\r\n\r\n　あるひの暮方\r\n\r\n鼻\r\n芥川龍之介\r\n\r\n\r\n　ぜんちないぐの鼻\r\n\r\n"},
+      {"a blank line ends a colophon", "本文\r\n底本：「x」\r\n入力：某\r\n\r\n次の作品\r\n", "本文\r\n\r\n次の作品\r\n"},
+      {"... unless the library's closing lines follow",
+       "本文\r\n底本：「x」\r\n\r\n入力：某\r\n\r\nこのファイルは、インターネットの図書館、青空文庫で作られました。\r\n次の作品",
+       "本文\r\n次の作品"},
+      {"the closing line ends it", "本文\r\n底本：「x」\r\nこのファイルは、インターネットの図書館、青空文庫で作られました。\r\n次",
+       "本文\r\n次"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Spoken(c.in, kReading), c.spoken) << c.what;
+}
+
 TEST(AozoraCleanup, Headings) {
   using L = text::AozoraHeadingLevel;
   const struct {

@@ -242,6 +242,26 @@ TEST(AozoraTexts, NotationSamples) {
   for (const fs::path& sample : samples) CheckText(sample, true);
 }
 
+// The works one after another in one file, as a reader gathers them: each is spoken as it
+// is alone, the explanation block and the colophon of each removed, nothing after the first
+// colophon lost.
+TEST(AozoraTexts, WorksOneAfterAnotherAreEachSpoken) {
+  const std::vector<fs::path> works = TextsIn("works");
+  if (works.empty()) GTEST_SKIP() << "no Aozora Bunko texts in " << (kFolder / "works") << " (RECITARA_AOZORA_DIR)";
+  for (const text::AozoraRuby ruby : {text::AozoraRuby::kReading, text::AozoraRuby::kBase}) {
+    std::string all;
+    std::u16string each;
+    for (const fs::path& work : works) {
+      const std::string sjis = ReadFile(work);
+      all += sjis;
+      each += Cleaned(sjis, ruby);
+    }
+    const std::u16string together = Cleaned(all, ruby);
+    // Compared as booleans: a failure must not print the works.
+    EXPECT_TRUE(together == each) << together.size() << " characters spoken of " << each.size();
+  }
+}
+
 // What the works hold, spoken: rubies, gaiji, repeat marks and accents in their places.
 TEST(AozoraTexts, SpokenAsANarratorReads) {
   if (!fs::exists(kFolder / "works")) GTEST_SKIP() << "no Aozora Bunko texts in " << kFolder;
