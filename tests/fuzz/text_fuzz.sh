@@ -33,14 +33,33 @@ printf '%s\r\n' '題' '-----------' '【テキスト中に現れる記号につ�
   '※［＃「木＋靈」、第3水準1-86-29］子窓《れんじまど》〔e'"'"'tude〕［＃「窓」に「まど」のルビ］' \
   '底本：「x」' | iconv -f UTF-8 -t CP932 > "$seeds/aozora.txt"
 
+# The targets that read notation take inputs large enough to show work that grows faster
+# than the text, which a few KB hide; a linear pass over that much takes milliseconds, so a
+# unit over a second is reported and one over two fails the run. Their seeds include such a
+# text, which took seconds before the clean-up was made linear: 11,000
+# ［＃ここから中見出し］ never closed before 43,000 short lines (the first byte picks the
+# ruby mode).
+large=" aozora "
+large_seeds=$dir/seeds-large
+mkdir -p "$large_seeds"
+python3 - "$large_seeds/aozora-open-headings.txt" <<'EOF'
+import sys
+heading = "［＃ここから中見出し］\r\n".encode("cp932")
+open(sys.argv[1], "wb").write(b"\0" + heading * 11000 + "あい\r\n".encode("cp932") * 43000)
+EOF
+
 status=0
 for t in convert detect rtf markup aozora; do
   corpus=$dir/corpus-$t
   mkdir -p "$corpus"
   echo "== fuzz_$t for ${seconds}s"
   dict=(); [ -f "$root/tests/fuzz/fuzz_$t.dict" ] && dict=(-dict="$root/tests/fuzz/fuzz_$t.dict")
-  if ! "$dir/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$dir/crash-$t-" "$corpus" "$seeds" 2> "$dir/fuzz_$t.log"; then
+  size=(-max_len=4096 -timeout=10) more=()
+  if [[ $large == *" $t "* ]]; then
+    size=(-max_len=524288 -timeout=2 -report_slow_units=1) more=("$large_seeds")
+  fi
+  if ! "$dir/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" "${size[@]}" -rss_limit_mb=2048 \
+       -artifact_prefix="$dir/crash-$t-" "$corpus" "$seeds" "${more[@]}" 2> "$dir/fuzz_$t.log"; then
     echo "fuzz_$t FAILED (see $dir/fuzz_$t.log)"
     tail -n 30 "$dir/fuzz_$t.log"
     status=1
@@ -48,7 +67,7 @@ for t in convert detect rtf markup aozora; do
     tail -n 1 "$dir/fuzz_$t.log"
   fi
   echo "== replay_$t, 32-bit"
-  if ! "$dir32/replay_$t" "$corpus" "$seeds" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
+  if ! "$dir32/replay_$t" "$corpus" "$seeds" "${more[@]}" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
     echo "replay_$t FAILED (see $dir32/replay_$t.log; its last name is the input)"
     tail -n 30 "$dir32/replay_$t.log"
     status=1
