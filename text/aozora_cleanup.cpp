@@ -426,7 +426,7 @@ void Cleaner::CloseRuby() {
   if (bs == rs) return;
   const Scripts reading = ScriptsOf(rs, re);
   // Over kana, only kana are a reading. The kana are already what is said: kanji over them
-  // are what they stand for (しゃこ《硨磲》, a reverse ruby), marks are emphasis, and the
+  // are what they stand for (めがね《眼鏡》, a reverse ruby), marks are emphasis, and the
   // kana are spoken once. Kanji after a run of kana may be 《…》 quoting a title instead,
   // which stays: a reverse ruby has no more kanji than the kana it stands over.
   const bool kanaBase = baseByRun_ ? baseClass_ == CharClass::kHiragana || baseClass_ == CharClass::kKatakana
