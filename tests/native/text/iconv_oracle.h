@@ -4,8 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -50,7 +52,11 @@ inline std::u16string FromUtf16Bytes(const std::string& b) {
 
 // nkf's output for the bytes, through a file; nothing when nkf cannot run.
 inline std::optional<std::string> Nkf(const std::string& options, const std::string& in) {
-  const std::string path = ::testing::TempDir() + "recitara_nkf_input";
+  // A name of its own: the 64-bit and 32-bit runs of a test may be under way at once.
+  std::string path = ::testing::TempDir() + "recitara_nkf_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return std::nullopt;
+  close(fd);
   std::ofstream(path, std::ios::binary) << in;
   FILE* p = popen(("nkf " + options + " " + path).c_str(), "r");
   if (!p) return std::nullopt;
