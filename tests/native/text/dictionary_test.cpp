@@ -134,6 +134,41 @@ TEST(DictionaryMatcher, AgreesWithTheSlowWayOnRandomTexts) {
   CompareWithTheSlowWay(many, 2, 3000, 4, 20000, 5);
 }
 
+// Forms that are long runs of one character with a different end, over texts of such runs:
+// long forms open at almost every character, nest in each other and fail late. Bytes that
+// are no character of their own (a lead byte before a trail byte, or alone) are in the
+// texts only, where they must join or part the characters around them as everywhere.
+TEST(DictionaryMatcher, AgreesWithTheSlowWayOnLongRunsThatFailLate) {
+  const std::vector<std::string> letters = {S("あ"), S("い"), "a", "\\"};
+  const std::vector<std::string> textOnly = {"\x82", "\x83", "\x81", "@"};
+  std::mt19937 rng(11);
+  const auto run = [&](std::size_t maxLength) {
+    std::string r;
+    const std::string& letter = letters[rng() % 2];
+    for (std::size_t k = 1 + rng() % maxLength; k > 0; --k) r += letter;
+    return r;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<text::DictionaryEntry> entries;
+    std::vector<std::pair<std::string, std::string>> sjis;
+    for (std::size_t k = 1 + rng() % 6; k > 0; --k) {
+      std::string w = run(40);
+      for (std::size_t t = rng() % 3; t > 0; --t) w += letters[rng() % letters.size()];
+      const std::string r = "<" + std::to_string(k) + ">";
+      const auto same = std::find_if(sjis.begin(), sjis.end(), [&w](const auto& e) { return e.first == w; });
+      if (same == sjis.end()) sjis.emplace_back(w, r);
+      else same->second = r;  // the later entry counts
+      entries.push_back({Utf8(w), r});
+    }
+    std::string s;
+    while (s.size() < 300) {
+      s += run(60);
+      if (rng() % 3 == 0) s += rng() % 2 ? letters[rng() % letters.size()] : textOnly[rng() % textOnly.size()];
+    }
+    ASSERT_EQ(text::DictionaryMatcher(entries).Apply(s), Reference(sjis, s)) << "round " << round << ": " << Utf8(s);
+  }
+}
+
 TEST(DictionaryMatcher, LongUnfinishedFormsStayCorrect) {
   // Each 'a' starts a long form that fails at its end: every one is still replaced.
   const std::string text(100000, 'a');
