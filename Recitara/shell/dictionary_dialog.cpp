@@ -22,6 +22,9 @@ constexpr char kUnusableCharacterMessage[] = "表記か読みに、使えない�
 constexpr char kTabOrLineBreakMessage[] = "表記と読みには、タブや改行を使えません。";
 constexpr char kCornerBracketMessage[] = "表記と読みには、かぎかっこ（「」）を使えません。";
 constexpr char kCannotLoadMessage[] = "読み方辞書のファイル（dictionary.txt）を読み込めませんでした。";
+constexpr char kUnknownEncodingMessage[] =
+    "読み方辞書のファイル（dictionary.txt）の文字コードが分かりません。"
+    "UTF-8かUnicodeで保存してから、もう一度開いてください。";
 constexpr char kCannotSaveMessage[] = "読み方辞書を保存できませんでした。";
 constexpr char kCannotReadImportMessage[] = "選んだファイルを読み込めませんでした。";
 constexpr char kImportedHead[] = "読み方辞書に取り込みました。";
@@ -265,9 +268,12 @@ void ImportFile(HWND dialog) {
 
 INT_PTR DictionaryDialogInit(HWND dialog) {
   auto state = std::make_unique<DictionaryDialogState>();
-  if (!LoadUserDictionary(state->dictionary)) {
-    // Writing anything now would replace the user's file with a nearly empty one.
-    MessageBoxA(dialog, kCannotLoadMessage, kCaption, MB_ICONWARNING);
+  const DictionaryLoad load = LoadUserDictionary(state->dictionary);
+  if (load != DictionaryLoad::kRead) {
+    // Writing anything now would replace the user's file with a nearly empty one, or put
+    // UTF-8 lines into a file in another code.
+    MessageBoxA(dialog, load == DictionaryLoad::kUnknownEncoding ? kUnknownEncodingMessage : kCannotLoadMessage,
+                kCaption, MB_ICONWARNING);
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }

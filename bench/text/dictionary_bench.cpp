@@ -69,12 +69,12 @@ void ApplyALongAlmostMatchingForm(benchmark::State& state) {
 }
 
 void Load10000Entries(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(text::UserDictionary::FromFileBytes(D().file).size());
+  for (auto _ : state) benchmark::DoNotOptimize(text::UserDictionary::FromFileBytes(D().file)->size());
 }
 
 void Load10000EntriesAndMakeTheMatcher(benchmark::State& state) {
   for (auto _ : state) {
-    const text::UserDictionary dictionary = text::UserDictionary::FromFileBytes(D().file);
+    const text::UserDictionary dictionary = *text::UserDictionary::FromFileBytes(D().file);
     benchmark::DoNotOptimize(text::DictionaryMatcher(dictionary).size());
   }
 }
