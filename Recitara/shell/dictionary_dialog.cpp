@@ -25,6 +25,9 @@ constexpr char kCannotLoadMessage[] = "読み方辞書のファイル（dictiona
 constexpr char kUnknownEncodingMessage[] =
     "読み方辞書のファイル（dictionary.txt）の文字コードが分かりません。"
     "UTF-8かUnicodeで保存してから、もう一度開いてください。";
+// The written form goes between the two halves.
+constexpr char kSilenceQuestionHead[] = "読みが空です。「";
+constexpr char kSilenceQuestionTail[] = "」は、どの録音でも読み上げられなくなります。このまま登録しますか？";
 constexpr char kCannotSaveMessage[] = "読み方辞書を保存できませんでした。";
 constexpr char kCannotReadImportMessage[] = "選んだファイルを読み込めませんでした。";
 constexpr char kImportedHead[] = "読み方辞書に取り込みました。";
@@ -36,13 +39,17 @@ constexpr char kImportFilter[] =
     "全てのファイル(*.*)\0*.*\0";
 // The item's two halves are parted by a full-width space, which a screen reader reads as a pause.
 constexpr char kItemSeparator[] = "　";
+// An empty reading said as what it does: read as nothing, the item would sound like a
+// word whose reading is still to come.
+constexpr char kSilentReading[] = "（読まない）";
 
 // The dictionary is UTF-8; the dialog's controls are ANSI (Shift_JIS).
 std::string ToShiftJis(const std::string& utf8) { return text::Utf8ToSjis(utf8); }
 std::string ToUtf8(const std::string& sjis) { return text::Utf16ToUtf8(text::SjisToUtf16(sjis)); }
 
 std::string ItemText(const text::DictionaryEntry& entry) {
-  return ToShiftJis(entry.written) + kItemSeparator + ToShiftJis(entry.reading);
+  const std::string reading = entry.reading.empty() ? kSilentReading : ToShiftJis(entry.reading);
+  return ToShiftJis(entry.written) + kItemSeparator + reading;
 }
 
 void Refuse(HWND owner, text::EntryProblem problem) {
@@ -93,6 +100,15 @@ void EntryDialogOk(HWND dialog) {
     SetFocus(box);
     SendMessageA(box, EM_SETSEL, 0, -1);
     return;
+  }
+  // An empty reading takes the word out of every recording, so it is stored only when the
+  // user says so.
+  if (reading.empty()) {
+    const std::string question = kSilenceQuestionHead + ToShiftJis(written) + kSilenceQuestionTail;
+    if (MessageBoxA(dialog, question.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      SetFocus(GetDlgItem(dialog, IDC_ENTRY_READING));
+      return;
+    }
   }
   edit.entry = {written, reading};
   EndDialog(dialog, IDOK);

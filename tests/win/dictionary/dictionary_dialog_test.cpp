@@ -360,6 +360,42 @@ TEST_F(DictionaryDialog, AFileInNeitherUtf8NorUnicodeIsToldAndNeverOverwritten) 
   EXPECT_TRUE(Announcements().empty());
 }
 
+// An empty reading silences the word in every recording: the list says so, and adding one
+// asks first. "No" goes back to the reading; "Yes" stores it, empty as ever.
+TEST_F(DictionaryDialog, AnEmptyReadingIsListedAsNotReadAndAskedFor) {
+  WriteFile(kDictionaryFile, Utf8Of("※\t\r\n"));
+  const std::string question = "読みが空です。「あ」は、どの録音でも読み上げられなくなります。このまま登録しますか？";
+  std::vector<std::string> shown, listAfter;
+  bool backOnReading = false;
+  const auto seen = RunAnswering(
+      [] { Command(CMD_DICTIONARY_DIALOG); },
+      {{kDialogCaption,
+        [&](HWND d) {
+          shown = ListItems(List(d));
+          Click(d, IDC_DICTIONARY_ADD);
+        }},
+       FillEntry(kAddCaption, "あ", ""),
+       {kBoxCaption, [](HWND d) { PressButton(d, IDNO); }},
+       {kAddCaption,
+        [&](HWND d) {
+          backOnReading = ProgramFocus() == GetDlgItem(d, IDC_ENTRY_READING);
+          Key(ProgramFocus(), VK_RETURN);
+        }},
+       {kBoxCaption, [](HWND d) { PressButton(d, IDYES); }},
+       {kDialogCaption,
+        [&](HWND d) {
+          listAfter = ListItems(List(d));
+          Key(List(d), VK_ESCAPE);
+        }}});
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[2].text, question);
+  EXPECT_EQ(seen[4].text, question);
+  EXPECT_TRUE(backOnReading);
+  EXPECT_EQ(shown, std::vector<std::string>{"※　（読まない）"});
+  EXPECT_EQ(listAfter, (std::vector<std::string>{"※　（読まない）", "あ　（読まない）"}));
+  EXPECT_EQ(ReadWholeFile(kDictionaryFile), Utf8Of("※\t\r\nあ\t\r\n"));
+  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceEntryAdded.text}) << "once, after Yes";
+}
 
 TEST_F(DictionaryDialog, TheDialogOpensOnTheFileAsLeftAndEscapeChangesNothing) {
   const std::string bytes = Utf8Of("東海林\tしょうじ\r\n本文\tほんぶん\r\n");
