@@ -183,15 +183,17 @@ void ReplaceItem(HWND dialog, std::size_t index) {
   SendMessageA(list, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
-// Writes the file, then confirms aloud with the focus back on the list; a file that could
-// not be written is told instead, and the change stays for the next write to carry.
-void SaveAndConfirm(HWND dialog, const Announcement& done) {
+// Writes the file with the focus back on the list; a file that could not be written is
+// told, and the change stays for the next write to carry.
+bool Save(HWND dialog) {
   SetFocus(List(dialog));
-  if (!SaveUserDictionary(StateOf(dialog).dictionary)) {
-    MessageBoxA(dialog, kCannotSaveMessage, kCaption, MB_ICONWARNING);
-    return;
-  }
-  SpeakFeedback(done);
+  if (SaveUserDictionary(StateOf(dialog).dictionary)) return true;
+  MessageBoxA(dialog, kCannotSaveMessage, kCaption, MB_ICONWARNING);
+  return false;
+}
+
+void SaveAndConfirm(HWND dialog, const Announcement& done) {
+  if (Save(dialog)) SpeakFeedback(done);
 }
 
 void AddEntry(HWND dialog) {
@@ -275,7 +277,8 @@ void ImportFile(HWND dialog) {
   const text::ImportCounts counts = StateOf(dialog).dictionary.Import(list.entries, list.skipped);
   const int selected = Selected(dialog);
   FillList(dialog, selected < 0 ? 0 : static_cast<std::size_t>(selected));
-  SaveAndConfirm(dialog, kAnnounceImported);
+  // The box with the counts is the confirmation: a screen reader reads it.
+  Save(dialog);
   const std::string text = kImportedHead + std::string("\n追加 ") + std::to_string(counts.added) +
                            "件、置き換え " + std::to_string(counts.replaced) + "件、読み込めなかった行 " +
                            std::to_string(counts.skipped) + "件";

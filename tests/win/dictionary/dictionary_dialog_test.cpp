@@ -317,7 +317,7 @@ TEST_F(DictionaryDialog, ImportOfAnImeExportCountsAddedReplacedAndSkippedAndKeep
                                                                  Entry("春風亭", "しゅんぷうてい"), Entry("髙橋", "たかはし")}));
   EXPECT_EQ(stored.skippedLines(), 1u);
   EXPECT_NE(ReadWholeFile(kDictionaryFile).find(Utf8Of("メモ書き\r\n")), std::string::npos) << "the foreign line stays";
-  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceImported.text});
+  EXPECT_TRUE(Announcements().empty()) << "the box of counts is the one confirmation";
 }
 
 // A dictionary an editor saved as "Unicode" (or the input method's own export copied in):
