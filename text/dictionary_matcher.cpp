@@ -42,37 +42,41 @@ DictionaryMatcher::DictionaryMatcher(const UserDictionary& dictionary) {
   Build(sjis);
 }
 
-// A trie of the written forms with children in lists, laid out as a double array; then the
-// failure links of Aho and Corasick.
+// A trie of the written forms read backwards, with children in lists, laid out as a double
+// array; then the failure links of Aho and Corasick. Backwards, because the text is read
+// from its end: the longest form that ends where the reading has come to is then the
+// longest that starts there, which the leftmost-longest rule asks for.
 void DictionaryMatcher::Build(const std::vector<std::pair<std::string, std::string>>& entries) {
   struct Growing {
     std::vector<std::pair<std::uint16_t, std::uint32_t>> children;  // by symbol
     std::int32_t entry = -1;
-    std::uint32_t bytes = 0;
   };
   std::vector<Growing> trie(1);
   symbolOf_.assign(65536, 0);
   std::uint16_t symbols = 0;
   readingStart_.push_back(0);
+  std::vector<std::uint16_t> backwards;
   for (const auto& [written, reading] : entries) {
     const auto entry = static_cast<std::int32_t>(writtenBytes_.size());
     writtenBytes_.push_back(static_cast<std::uint32_t>(written.size()));
     readings_ += reading;
     readingStart_.push_back(static_cast<std::uint32_t>(readings_.size()));
-    std::uint32_t node = 0;
+    backwards.clear();
     for (std::size_t i = 0; i < written.size();) {
       const Char c = CharAt(Bytes(written), i, written.size());
       i += c.length;
       std::uint16_t& symbol = symbolOf_[c.code];
       if (symbol == 0) symbol = ++symbols;
+      backwards.push_back(symbol);
+    }
+    std::uint32_t node = 0;
+    for (auto symbol = backwards.rbegin(); symbol != backwards.rend(); ++symbol) {
       auto& children = trie[node].children;
-      auto at = std::lower_bound(children.begin(), children.end(), std::make_pair(symbol, std::uint32_t{0}));
-      if (at == children.end() || at->first != symbol) {
-        at = children.insert(at, {symbol, static_cast<std::uint32_t>(trie.size())});
-        const std::uint32_t child = at->second;
+      auto at = std::lower_bound(children.begin(), children.end(), std::make_pair(*symbol, std::uint32_t{0}));
+      if (at == children.end() || at->first != *symbol) {
+        at = children.insert(at, {*symbol, static_cast<std::uint32_t>(trie.size())});
+        node = at->second;
         trie.emplace_back();  // invalidates `children`, not the index taken above
-        trie.back().bytes = static_cast<std::uint32_t>(i);
-        node = child;
       } else {
         node = at->second;
       }
@@ -141,7 +145,6 @@ void DictionaryMatcher::Build(const std::vector<std::pair<std::string, std::stri
     const auto [k, cell] = queue[q];
     Cell& c = cells_[cell];
     c.base = baseOf[k];
-    c.bytes = trie[k].bytes;
     c.match = trie[k].entry;
     for (const auto& [symbol, child] : trie[k].children) {
       check_[c.base + symbol] = cell;
@@ -149,7 +152,8 @@ void DictionaryMatcher::Build(const std::vector<std::pair<std::string, std::stri
     }
   }
   // A node's failure is the longest proper suffix of its text that is in the trie; its
-  // match, the longest written form that ends its text. Both come from shallower nodes.
+  // match, the longest (reversed) written form that ends its text. Both come from
+  // shallower nodes.
   for (std::size_t q = 1; q < queue.size(); ++q) {
     const std::uint32_t cell = queue[q].second, parent = check_[cell];
     Cell& c = cells_[cell];
@@ -173,51 +177,41 @@ std::string DictionaryMatcher::Apply(std::string_view text, std::size_t* replace
   if (entryCount_ == 0) return std::string(text);
   const unsigned char* const s = Bytes(text);
   const std::size_t n = text.size();
+  // From the end, each character once: at each start, the longest form that starts there.
+  // The automaton never goes back in the text, so the time is linear in it whatever the
+  // forms, however long and however nearly they match.
+  std::vector<std::pair<std::size_t, std::int32_t>> longestAt;  // by start, the last first
+  std::uint32_t state = 0;
+  // Read backwards, a byte that can end a two-byte character may be one of its own: that
+  // depends on the run of lead bytes before it, which pair up from the run's start (every
+  // lead byte can also be a trail byte, and the byte before the run ends a character).
+  // The run's start, once found, holds for every character inside it.
+  std::size_t runStart = n;
+  for (std::size_t end = n; end > 0;) {
+    std::size_t at = end - 1;
+    if (end >= 2 && IsSjisLead(s[end - 2]) && IsSjisTrail(s[end - 1])) {
+      if (runStart > end - 2) {
+        runStart = end - 2;
+        while (runStart > 0 && IsSjisLead(s[runStart - 1])) --runStart;
+      }
+      if ((end - 2 - runStart) % 2 == 0) at = end - 2;
+    }
+    const std::uint32_t code = end - at == 2 ? static_cast<std::uint32_t>(s[at] << 8 | s[at + 1]) : s[at];
+    state = Step(state, symbolOf_[code]);
+    if (cells_[state].match >= 0) longestAt.emplace_back(at, cells_[state].match);
+    end = at;
+  }
+  // Forwards: the leftmost start that the last replacement left free, with its longest form.
   std::string out;
   out.reserve(n + n / 4);
   std::size_t copied = 0, count = 0;
-  // The match to take: the leftmost start, and from it the longest written form. It is
-  // final once the text the automaton follows starts after it (no longer form from its
-  // start can come any more); the search then starts afresh at its end, so the bytes read
-  // past that end are read again: fewer than the longest written form, once a match.
-  bool pending = false;
-  std::size_t start = 0, end = 0;
-  std::int32_t entry = -1;
-  std::uint32_t state = 0;
-  std::size_t i = 0;
-  for (;;) {
-    if (state == 0 && !pending) {
-      // Most characters start no written form: pass them without the automaton.
-      while (i < n) {
-        const Char c = CharAt(s, i, n);
-        const std::uint16_t symbol = symbolOf_[c.code];
-        if (symbol != 0 && check_[cells_[0].base + symbol] == 0) break;
-        i += c.length;
-      }
-    }
-    const bool atEnd = i >= n;
-    if (atEnd && !pending) break;
-    if (!atEnd) {
-      const Char c = CharAt(s, i, n);
-      state = Step(state, symbolOf_[c.code]);
-      i += c.length;
-    }
-    const Cell& node = cells_[state];
-    if (pending && (atEnd || i - node.bytes > start)) {
-      out.append(text.data() + copied, start - copied);
-      out.append(readings_, readingStart_[entry], readingStart_[entry + 1] - readingStart_[entry]);
-      copied = i = end;
-      ++count;
-      pending = false;
-      state = 0;
-      continue;
-    }
-    if (node.match >= 0 && (!pending || i - writtenBytes_[node.match] <= start)) {
-      pending = true;
-      start = i - writtenBytes_[node.match];
-      end = i;
-      entry = node.match;
-    }
+  for (auto it = longestAt.rbegin(); it != longestAt.rend(); ++it) {
+    const auto [start, entry] = *it;
+    if (start < copied) continue;
+    out.append(text.data() + copied, start - copied);
+    out.append(readings_, readingStart_[entry], readingStart_[entry + 1] - readingStart_[entry]);
+    copied = start + writtenBytes_[entry];
+    ++count;
   }
   out.append(text.data() + copied, n - copied);
   if (replacements) *replacements = count;

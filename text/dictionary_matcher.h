@@ -1,6 +1,6 @@
 // A dictionary applied to Shift_JIS text: every written form becomes its reading, the
-// longest written form first where several start at one place, in one pass over the text
-// whatever the number of entries. Made once per job from the dictionary; applying it
+// longest written form first where several start at one place, in time linear in the text
+// whatever the number and the length of the entries. Made once per job from the dictionary; applying it
 // changes nothing in it, so one matcher may serve several threads.
 #pragma once
 #include <cstddef>
@@ -39,8 +39,7 @@ class DictionaryMatcher {
   struct Cell {
     std::uint32_t base = 0;
     std::uint32_t fail = 0;
-    std::uint32_t bytes = 0;   // length of the text that leads here from the root
-    std::int32_t match = -1;   // the longest written form that ends the text here, or -1
+    std::int32_t match = -1;  // the longest written form that starts where the text was read to, or -1
   };
   void Build(const std::vector<std::pair<std::string, std::string>>& sjisEntries);
   std::uint32_t Step(std::uint32_t state, std::uint16_t symbol) const;

@@ -28,7 +28,8 @@ constexpr char kUsage[] =
     "VOLUME, RATE and PITCH are positions 0 to 20 of the voice-2 boxes.\n"
     "--aozora cleans up a text in the Aozora Bunko notation; --ruby reading speaks the\n"
     "readings (the default), --ruby base the text they stand beside.\n"
-    "--dict applies a pronunciation dictionary: UTF-8, one written form, tab, reading a line.\n";
+    "--dict applies a pronunciation dictionary: UTF-8, or UTF-16 with a byte-order mark; one\n"
+    "written form, tab, reading a line.\n";
 
 int Fail(const std::string& message) {
   std::cerr << "recitara-text: " << message << "\n" << kUsage;
@@ -163,10 +164,14 @@ int main(int argc, char** argv) {
   if (!dictFile.empty()) {
     const std::optional<std::string> dictBytes = ReadWhole(dictFile);
     if (!dictBytes) return 1;
-    const text::UserDictionary dictionary = text::UserDictionary::FromFileBytes(*dictBytes);
-    if (dictionary.skippedLines() != 0)
-      std::cerr << "recitara-text: " << dictionary.skippedLines() << " lines of '" << dictFile << "' are no entry\n";
-    matcher.emplace(dictionary);
+    const std::optional<text::UserDictionary> dictionary = text::UserDictionary::FromFileBytes(*dictBytes);
+    if (!dictionary) {
+      std::cerr << "recitara-text: '" << dictFile << "' is neither UTF-8 nor UTF-16 with a byte-order mark\n";
+      return 1;
+    }
+    if (dictionary->skippedLines() != 0)
+      std::cerr << "recitara-text: " << dictionary->skippedLines() << " lines of '" << dictFile << "' are no entry\n";
+    matcher.emplace(*dictionary);
   }
   text::TextPasses passes;
   if (aozora) passes.aozora = ruby.value_or(text::AozoraRuby::kReading);

@@ -8,7 +8,138 @@
 namespace text {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF", kUtf16LeMark = "\xFF\xFE", kUtf16BeMark = "\xFE\xFF";
+
+using Encoding = DictionaryFileForm::Encoding;
+
+bool IsWellFormedUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    bool ok = true, truncated = false;
+    NextUtf8(s, i, ok, truncated);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The encoding by its mark; without one, UTF-8 when the bytes are UTF-8, or mostly so (a
+// line of other bytes is kept like any line that is no entry). A zero byte is in no text
+// but UTF-16 without a mark; an entry written into that would spoil it.
+std::optional<DictionaryFileForm> EncodingOf(std::string_view bytes) {
+  DictionaryFileForm form;
+  form.byteOrderMark = true;
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return form;
+  form.encoding = Encoding::kUtf16Le;
+  if (bytes.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) return form;
+  form.encoding = Encoding::kUtf16Be;
+  if (bytes.substr(0, kUtf16BeMark.size()) == kUtf16BeMark) return form;
+  form = DictionaryFileForm();
+  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
+  if (IsWellFormedUtf8(bytes) || DetectCodePage(bytes) == kCodeUtf8) return form;
+  return std::nullopt;
+}
+
+std::string_view MarkOf(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf16Le: return kUtf16LeMark;
+    case Encoding::kUtf16Be: return kUtf16BeMark;
+    default: return kUtf8Mark;
+  }
+}
+
+// A line of the file: its bytes as they stand, without the line end, and its text as UTF-8.
+struct FileLine {
+  std::string_view raw;
+  std::string_view utf8;
+  bool decoded;  // false when part of the line is no UTF-16: then it is no entry
+};
+
+// The lines of a UTF-8 body are their own text.
+std::vector<FileLine> Utf8Lines(std::string_view body, bool& crLf) {
+  std::vector<FileLine> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
+  const std::size_t firstEnd = body.find('\n');
+  crLf = firstEnd == std::string_view::npos || (firstEnd > 0 && body[firstEnd - 1] == '\r');
+  for (std::size_t at = 0; at < body.size();) {
+    std::size_t end = body.find('\n', at);
+    const std::size_t next = end == std::string_view::npos ? body.size() : end + 1;
+    if (end == std::string_view::npos) end = body.size();
+    std::string_view raw = body.substr(at, end - at);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    lines.push_back({raw, raw, true});
+    at = next;
+  }
+  return lines;
+}
+
+// The lines of a UTF-16 body, their text converted into `text`, which the lines then view.
+// An odd last byte stays with the last line, which it keeps from being an entry.
+std::vector<FileLine> Utf16Lines(std::string_view body, bool bigEndian, bool& crLf, std::string& text) {
+  const auto unitAt = [body, bigEndian](std::size_t i) {
+    const auto a = static_cast<unsigned char>(body[i]), b = static_cast<unsigned char>(body[i + 1]);
+    return static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
+  };
+  struct Span {
+    std::size_t rawStart, rawEnd, textStart;
+    bool decoded;
+  };
+  std::vector<Span> spans;
+  std::u16string units;
+  bool crLfSeen = false, lineEndSeen = false;
+  const std::size_t whole = body.size() & ~std::size_t{1};
+  for (std::size_t at = 0; at < body.size();) {
+    units.clear();
+    std::size_t i = at;
+    bool ended = false;
+    for (; i < whole; i += 2) {
+      const char16_t u = unitAt(i);
+      if (u == u'\n') {
+        ended = true;
+        break;
+      }
+      units.push_back(u);
+    }
+    std::size_t rawEnd = ended ? i : body.size();
+    bool decoded = rawEnd == i;  // no odd byte left over
+    if (!units.empty() && units.back() == u'\r' && ended) {
+      units.pop_back();
+      rawEnd -= 2;
+    }
+    if (ended && !lineEndSeen) {
+      lineEndSeen = true;
+      crLfSeen = rawEnd != i;
+    }
+    for (std::size_t k = 0; k < units.size() && decoded; ++k) {
+      if (IsHighSurrogate(units[k]) && k + 1 < units.size() && IsLowSurrogate(units[k + 1])) ++k;
+      else if (IsHighSurrogate(units[k]) || IsLowSurrogate(units[k])) decoded = false;
+    }
+    spans.push_back({at, rawEnd, text.size(), decoded});
+    if (decoded) text += Utf16ToUtf8(units);
+    at = ended ? i + 2 : body.size();
+  }
+  crLf = !lineEndSeen || crLfSeen;
+  std::vector<FileLine> lines;
+  lines.reserve(spans.size());
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const std::size_t textEnd = k + 1 < spans.size() ? spans[k + 1].textStart : text.size();
+    lines.push_back({body.substr(spans[k].rawStart, spans[k].rawEnd - spans[k].rawStart),
+                     std::string_view(text).substr(spans[k].textStart, textEnd - spans[k].textStart),
+                     spans[k].decoded});
+  }
+  return lines;
+}
+
+// UTF-8 text in the file's encoding.
+void AppendEncoded(std::string& out, std::string_view utf8, Encoding encoding) {
+  if (encoding == Encoding::kUtf8) {
+    out += utf8;
+    return;
+  }
+  for (const char16_t u : Utf8ToUtf16(utf8)) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += encoding == Encoding::kUtf16Be ? high : low;
+    out += encoding == Encoding::kUtf16Be ? low : high;
+  }
+}
 
 // CheckEntry with its conversion buffers kept from one entry to the next, so that a
 // file's thousands of lines cost no allocation each.
@@ -78,36 +209,35 @@ EntryProblem CheckEntry(std::string_view written, std::string_view reading) {
   return EntryChecker().Check(written, reading);
 }
 
-UserDictionary UserDictionary::FromFileBytes(std::string_view bytes) {
+std::optional<UserDictionary> UserDictionary::FromFileBytes(std::string_view bytes) {
+  const std::optional<DictionaryFileForm> encoding = EncodingOf(bytes);
+  if (!encoding) return std::nullopt;
   UserDictionary d;
-  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-    d.byteOrderMark_ = true;
-    bytes.remove_prefix(kUtf8Mark.size());
-  }
+  d.form_ = *encoding;
+  std::string_view body = bytes;
+  if (d.form_.byteOrderMark) body.remove_prefix(MarkOf(d.form_.encoding).size());
+  std::string utf16Text;
+  const std::vector<FileLine> fileLines =
+      d.form_.encoding == Encoding::kUtf8
+          ? Utf8Lines(body, d.form_.crLf)
+          : Utf16Lines(body, d.form_.encoding == Encoding::kUtf16Be, d.form_.crLf, utf16Text);
   // Each line first, so that of two lines with one written form the later one is the
   // entry and the earlier is kept as a line. An entry line holds its place in the index,
   // which the second pass fills in with the entry's number.
   struct Line {
-    std::string_view raw;
+    std::string_view raw, utf8;
     std::size_t tab;
     std::size_t* slot;  // null for a line that is no entry
   };
   std::vector<Line> lines;
-  const std::size_t lineCount = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  lines.reserve(lineCount);
-  d.index_.reserve(lineCount);
+  lines.reserve(fileLines.size());
+  d.index_.reserve(fileLines.size());
   EntryChecker checker;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find('\n', at);
-    const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view raw = bytes.substr(at, end - at);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    at = next;
-    Line line{raw, raw.find('\t'), nullptr};
-    if (line.tab != std::string_view::npos &&
-        checker.Check(raw.substr(0, line.tab), raw.substr(line.tab + 1)) == EntryProblem::kNone) {
-      const auto [it, fresh] = d.index_.try_emplace(std::string(raw.substr(0, line.tab)), lines.size());
+  for (const FileLine& fileLine : fileLines) {
+    Line line{fileLine.raw, fileLine.utf8, fileLine.utf8.find('\t'), nullptr};
+    if (fileLine.decoded && line.tab != std::string_view::npos &&
+        checker.Check(line.utf8.substr(0, line.tab), line.utf8.substr(line.tab + 1)) == EntryProblem::kNone) {
+      const auto [it, fresh] = d.index_.try_emplace(std::string(line.utf8.substr(0, line.tab)), lines.size());
       if (!fresh) {
         lines[it->second].slot = nullptr;  // an earlier line of this written form
         it->second = lines.size();
@@ -120,7 +250,7 @@ UserDictionary UserDictionary::FromFileBytes(std::string_view bytes) {
   for (const Line& line : lines) {
     if (line.slot) {
       *line.slot = d.slots_.size();
-      d.slots_.push_back({{std::string(line.raw.substr(0, line.tab)), std::string(line.raw.substr(line.tab + 1))},
+      d.slots_.push_back({{std::string(line.utf8.substr(0, line.tab)), std::string(line.utf8.substr(line.tab + 1))},
                           std::move(kept)});
       kept.clear();
     } else {
@@ -134,18 +264,18 @@ UserDictionary UserDictionary::FromFileBytes(std::string_view bytes) {
 
 std::string UserDictionary::ToFileBytes() const {
   std::string out;
-  if (byteOrderMark_) out += kUtf8Mark;
-  const auto line = [&out](std::string_view s) {
-    out += s;
-    out += "\r\n";
-  };
+  const Encoding encoding = form_.encoding;
+  if (form_.byteOrderMark) out += MarkOf(encoding);
+  std::string lineEnd;
+  AppendEncoded(lineEnd, form_.crLf ? "\r\n" : "\n", encoding);
   for (const Slot& slot : slots_) {
-    for (const std::string& k : slot.keptBefore) line(k);
-    out += slot.entry.written;
-    out += '\t';
-    line(slot.entry.reading);
+    for (const std::string& k : slot.keptBefore) out += k, out += lineEnd;
+    AppendEncoded(out, slot.entry.written, encoding);
+    AppendEncoded(out, "\t", encoding);
+    AppendEncoded(out, slot.entry.reading, encoding);
+    out += lineEnd;
   }
-  for (const std::string& k : keptAtEnd_) line(k);
+  for (const std::string& k : keptAtEnd_) out += k, out += lineEnd;
   return out;
 }
 

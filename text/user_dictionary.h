@@ -1,8 +1,11 @@
 // The user's pronunciation dictionary: written forms and the readings the voice should say
-// instead. Kept as a UTF-8 text file, one entry a line (written form, tab, reading), so that
-// it can also be edited by hand; a line that is not an entry stays in the file untouched.
+// instead. Kept as a text file, one entry a line (written form, tab, reading), so that it
+// can also be edited by hand: UTF-8 as this program begins it, or UTF-16 as an editor's
+// "Unicode" saves it. A line that is not an entry stays in the file untouched, and the file
+// keeps the form it was found in.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,15 +43,32 @@ struct ImportCounts {
   std::size_t skipped = 0;   // lines of the imported file that gave no entry
 };
 
+// How the dictionary's file is written: as it was found, so that a save changes entries
+// and nothing else. A new file is UTF-8 without a mark, its lines ended by CR LF.
+struct DictionaryFileForm {
+  enum class Encoding { kUtf8, kUtf16Le, kUtf16Be };
+  Encoding encoding = Encoding::kUtf8;
+  bool byteOrderMark = false;
+  bool crLf = true;  // else LF alone
+};
+
+inline bool operator==(const DictionaryFileForm& a, const DictionaryFileForm& b) {
+  return a.encoding == b.encoding && a.byteOrderMark == b.byteOrderMark && a.crLf == b.crLf;
+}
+
 class UserDictionary {
  public:
-  // The file's bytes: UTF-8 with or without a byte-order mark, lines ended by CR LF or LF.
-  // A line that is no entry (no tab or more than one, a problem by CheckEntry, bytes that
-  // are no UTF-8) is kept for ToFileBytes and counted; an empty line is kept uncounted.
-  // When two lines have the same written form, the later one is the entry.
-  static UserDictionary FromFileBytes(std::string_view bytes);
-  // Lines in their order, ended by CR LF; the byte-order mark only if the file had one.
+  // The file's bytes: UTF-8 with or without a byte-order mark, or UTF-16 (little- or
+  // big-endian) with one; lines ended by CR LF or LF, the first line end telling which. A
+  // line that is no entry (no tab or more than one, a problem by CheckEntry, bytes that
+  // are no UTF-8 or UTF-16) is kept as it stands for ToFileBytes and counted; an empty line
+  // is kept uncounted. When two lines have the same written form, the later one is the
+  // entry. Nothing when the file is in neither encoding (Shift_JIS, say, or UTF-16 without
+  // a mark): no entry could be read from it, and writing one into it would spoil it.
+  static std::optional<UserDictionary> FromFileBytes(std::string_view bytes);
+  // Lines in their order, in the file's form; the last line ended too.
   std::string ToFileBytes() const;
+  const DictionaryFileForm& form() const { return form_; }
 
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
@@ -71,7 +91,7 @@ class UserDictionary {
  private:
   struct Slot {
     DictionaryEntry entry;
-    // Lines kept verbatim that stood before this entry in the file.
+    // Lines kept verbatim, in the file's encoding, that stood before this entry in the file.
     std::vector<std::string> keptBefore;
   };
   void Reindex();
@@ -81,7 +101,7 @@ class UserDictionary {
   std::vector<std::string> keptAtEnd_;
   std::unordered_map<std::string, std::size_t> index_;
   std::size_t skippedLines_ = 0;
-  bool byteOrderMark_ = false;
+  DictionaryFileForm form_;
 };
 
 }  // namespace text

@@ -47,12 +47,11 @@ inline constexpr Announcement kAnnouncePlaybackPosition{"%d分%d秒", 300};
 // 532 with nothing playing.
 inline constexpr Announcement kAnnounceNotPlaying{"未再生です", 300};
 // The pronunciation dictionary's dialog: an entry added, its reading replaced (an entry of
-// the same written form was there), changed; an import done (the counts follow in a box).
-// A removed entry is kAnnounceDeleted.
+// the same written form was there), changed. A removed entry is kAnnounceDeleted; an import
+// is told by the box of its counts alone.
 inline constexpr Announcement kAnnounceEntryAdded{"追加しました", 100};
 inline constexpr Announcement kAnnounceEntryReplaced{"置き換えました", 100};
 inline constexpr Announcement kAnnounceEntryChanged{"変更しました", 100};
-inline constexpr Announcement kAnnounceImported{"取り込みました", 100};
 // Playback reached the end of the file.
 inline constexpr Announcement kAnnouncePlaybackEnded{"再生終了", 100};
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "app_state.h"
 #include "scoped_win.h"
@@ -31,17 +33,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool LoadUserDictionary(text::UserDictionary& dictionary) {
+DictionaryLoad LoadUserDictionary(text::UserDictionary& dictionary) {
   dictionary = text::UserDictionary();
   const std::string path = DictionaryFilePath();
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     const DWORD error = GetLastError();
-    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    const bool none = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                      (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    return none ? DictionaryLoad::kRead : DictionaryLoad::kCannotRead;
   }
-  dictionary = text::UserDictionary::FromFileBytes(bytes);
-  return true;
+  std::optional<text::UserDictionary> read = text::UserDictionary::FromFileBytes(bytes);
+  if (!read) return DictionaryLoad::kUnknownEncoding;
+  dictionary = std::move(*read);
+  return DictionaryLoad::kRead;
 }
 
 bool SaveUserDictionary(const text::UserDictionary& dictionary) {

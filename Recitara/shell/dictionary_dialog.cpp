@@ -22,6 +22,12 @@ constexpr char kUnusableCharacterMessage[] = "表記か読みに、使えない�
 constexpr char kTabOrLineBreakMessage[] = "表記と読みには、タブや改行を使えません。";
 constexpr char kCornerBracketMessage[] = "表記と読みには、かぎかっこ（「」）を使えません。";
 constexpr char kCannotLoadMessage[] = "読み方辞書のファイル（dictionary.txt）を読み込めませんでした。";
+constexpr char kUnknownEncodingMessage[] =
+    "読み方辞書のファイル（dictionary.txt）の文字コードが分かりません。"
+    "UTF-8かUnicodeで保存してから、もう一度開いてください。";
+// The written form goes between the two halves.
+constexpr char kSilenceQuestionHead[] = "読みが空です。「";
+constexpr char kSilenceQuestionTail[] = "」は、どの録音でも読み上げられなくなります。このまま登録しますか？";
 constexpr char kCannotSaveMessage[] = "読み方辞書を保存できませんでした。";
 constexpr char kCannotReadImportMessage[] = "選んだファイルを読み込めませんでした。";
 constexpr char kImportedHead[] = "読み方辞書に取り込みました。";
@@ -33,13 +39,17 @@ constexpr char kImportFilter[] =
     "全てのファイル(*.*)\0*.*\0";
 // The item's two halves are parted by a full-width space, which a screen reader reads as a pause.
 constexpr char kItemSeparator[] = "　";
+// An empty reading said as what it does: read as nothing, the item would sound like a
+// word whose reading is still to come.
+constexpr char kSilentReading[] = "（読まない）";
 
 // The dictionary is UTF-8; the dialog's controls are ANSI (Shift_JIS).
 std::string ToShiftJis(const std::string& utf8) { return text::Utf8ToSjis(utf8); }
 std::string ToUtf8(const std::string& sjis) { return text::Utf16ToUtf8(text::SjisToUtf16(sjis)); }
 
 std::string ItemText(const text::DictionaryEntry& entry) {
-  return ToShiftJis(entry.written) + kItemSeparator + ToShiftJis(entry.reading);
+  const std::string reading = entry.reading.empty() ? kSilentReading : ToShiftJis(entry.reading);
+  return ToShiftJis(entry.written) + kItemSeparator + reading;
 }
 
 void Refuse(HWND owner, text::EntryProblem problem) {
@@ -90,6 +100,15 @@ void EntryDialogOk(HWND dialog) {
     SetFocus(box);
     SendMessageA(box, EM_SETSEL, 0, -1);
     return;
+  }
+  // An empty reading takes the word out of every recording, so it is stored only when the
+  // user says so.
+  if (reading.empty()) {
+    const std::string question = kSilenceQuestionHead + ToShiftJis(written) + kSilenceQuestionTail;
+    if (MessageBoxA(dialog, question.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      SetFocus(GetDlgItem(dialog, IDC_ENTRY_READING));
+      return;
+    }
   }
   edit.entry = {written, reading};
   EndDialog(dialog, IDOK);
@@ -164,15 +183,17 @@ void ReplaceItem(HWND dialog, std::size_t index) {
   SendMessageA(list, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
-// Writes the file, then confirms aloud with the focus back on the list; a file that could
-// not be written is told instead, and the change stays for the next write to carry.
-void SaveAndConfirm(HWND dialog, const Announcement& done) {
+// Writes the file with the focus back on the list; a file that could not be written is
+// told, and the change stays for the next write to carry.
+bool Save(HWND dialog) {
   SetFocus(List(dialog));
-  if (!SaveUserDictionary(StateOf(dialog).dictionary)) {
-    MessageBoxA(dialog, kCannotSaveMessage, kCaption, MB_ICONWARNING);
-    return;
-  }
-  SpeakFeedback(done);
+  if (SaveUserDictionary(StateOf(dialog).dictionary)) return true;
+  MessageBoxA(dialog, kCannotSaveMessage, kCaption, MB_ICONWARNING);
+  return false;
+}
+
+void SaveAndConfirm(HWND dialog, const Announcement& done) {
+  if (Save(dialog)) SpeakFeedback(done);
 }
 
 void AddEntry(HWND dialog) {
@@ -256,7 +277,8 @@ void ImportFile(HWND dialog) {
   const text::ImportCounts counts = StateOf(dialog).dictionary.Import(list.entries, list.skipped);
   const int selected = Selected(dialog);
   FillList(dialog, selected < 0 ? 0 : static_cast<std::size_t>(selected));
-  SaveAndConfirm(dialog, kAnnounceImported);
+  // The box with the counts is the confirmation: a screen reader reads it.
+  Save(dialog);
   const std::string text = kImportedHead + std::string("\n追加 ") + std::to_string(counts.added) +
                            "件、置き換え " + std::to_string(counts.replaced) + "件、読み込めなかった行 " +
                            std::to_string(counts.skipped) + "件";
@@ -265,9 +287,12 @@ void ImportFile(HWND dialog) {
 
 INT_PTR DictionaryDialogInit(HWND dialog) {
   auto state = std::make_unique<DictionaryDialogState>();
-  if (!LoadUserDictionary(state->dictionary)) {
-    // Writing anything now would replace the user's file with a nearly empty one.
-    MessageBoxA(dialog, kCannotLoadMessage, kCaption, MB_ICONWARNING);
+  const DictionaryLoad load = LoadUserDictionary(state->dictionary);
+  if (load != DictionaryLoad::kRead) {
+    // Writing anything now would replace the user's file with a nearly empty one, or put
+    // UTF-8 lines into a file in another code.
+    MessageBoxA(dialog, load == DictionaryLoad::kUnknownEncoding ? kUnknownEncodingMessage : kCannotLoadMessage,
+                kCaption, MB_ICONWARNING);
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }

@@ -1,6 +1,8 @@
 // The pronunciation dictionary at the sizes a user meets: 10,000 entries applied to a
 // 10 MB Shift_JIS text (goal: under 150 ms), and a file of 10,000 entries loaded (goal:
-// under 20 ms), with and without making the matcher.
+// under 20 ms), with and without making the matcher. And one hostile case: a long written
+// form that almost matches everywhere, which must cost no more than a short one (goal:
+// well under a second).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -50,18 +52,35 @@ void Apply10000EntriesTo10MB(benchmark::State& state) {
   state.counters["replacements"] = static_cast<double>(replacements);
 }
 
+// あ and あ×10,000+い over 400 KB of あ: every あ is replaced, and at every one of them
+// the long form is still open.
+void ApplyALongAlmostMatchingForm(benchmark::State& state) {
+  const std::string a = text::Utf8ToSjis(u8"あ");
+  std::string longForm;
+  for (int k = 0; k < 10000; ++k) longForm += u8"あ";
+  longForm += u8"い";
+  const text::DictionaryMatcher matcher({{u8"あ", u8"ア"}, {longForm, u8"長"}});
+  std::string sjis;
+  for (std::size_t k = 0; k < 200u * 1024; ++k) sjis += a;
+  std::size_t replacements = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(matcher.Apply(sjis, &replacements));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sjis.size()));
+  state.counters["replacements"] = static_cast<double>(replacements);
+}
+
 void Load10000Entries(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(text::UserDictionary::FromFileBytes(D().file).size());
+  for (auto _ : state) benchmark::DoNotOptimize(text::UserDictionary::FromFileBytes(D().file)->size());
 }
 
 void Load10000EntriesAndMakeTheMatcher(benchmark::State& state) {
   for (auto _ : state) {
-    const text::UserDictionary dictionary = text::UserDictionary::FromFileBytes(D().file);
+    const text::UserDictionary dictionary = *text::UserDictionary::FromFileBytes(D().file);
     benchmark::DoNotOptimize(text::DictionaryMatcher(dictionary).size());
   }
 }
 
 BENCHMARK(Apply10000EntriesTo10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyALongAlmostMatchingForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load10000Entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load10000EntriesAndMakeTheMatcher)->Unit(benchmark::kMillisecond);
 

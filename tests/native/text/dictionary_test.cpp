@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,6 +29,12 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream b;
   b << in.rdbuf();
   return b.str();
+}
+
+std::vector<text::DictionaryEntry> Entries(const text::UserDictionary& d) {
+  std::vector<text::DictionaryEntry> out;
+  for (std::size_t i = 0; i < d.size(); ++i) out.push_back(d.entry(i));
+  return out;
 }
 
 const std::vector<text::DictionaryEntry> kEntries = {
@@ -134,6 +141,41 @@ TEST(DictionaryMatcher, AgreesWithTheSlowWayOnRandomTexts) {
   CompareWithTheSlowWay(many, 2, 3000, 4, 20000, 5);
 }
 
+// Forms that are long runs of one character with a different end, over texts of such runs:
+// long forms open at almost every character, nest in each other and fail late. Bytes that
+// are no character of their own (a lead byte before a trail byte, or alone) are in the
+// texts only, where they must join or part the characters around them as everywhere.
+TEST(DictionaryMatcher, AgreesWithTheSlowWayOnLongRunsThatFailLate) {
+  const std::vector<std::string> letters = {S("あ"), S("い"), "a", "\\"};
+  const std::vector<std::string> textOnly = {"\x82", "\x83", "\x81", "@"};
+  std::mt19937 rng(11);
+  const auto run = [&](std::size_t maxLength) {
+    std::string r;
+    const std::string& letter = letters[rng() % 2];
+    for (std::size_t k = 1 + rng() % maxLength; k > 0; --k) r += letter;
+    return r;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<text::DictionaryEntry> entries;
+    std::vector<std::pair<std::string, std::string>> sjis;
+    for (std::size_t k = 1 + rng() % 6; k > 0; --k) {
+      std::string w = run(40);
+      for (std::size_t t = rng() % 3; t > 0; --t) w += letters[rng() % letters.size()];
+      const std::string r = "<" + std::to_string(k) + ">";
+      const auto same = std::find_if(sjis.begin(), sjis.end(), [&w](const auto& e) { return e.first == w; });
+      if (same == sjis.end()) sjis.emplace_back(w, r);
+      else same->second = r;  // the later entry counts
+      entries.push_back({Utf8(w), r});
+    }
+    std::string s;
+    while (s.size() < 300) {
+      s += run(60);
+      if (rng() % 3 == 0) s += rng() % 2 ? letters[rng() % letters.size()] : textOnly[rng() % textOnly.size()];
+    }
+    ASSERT_EQ(text::DictionaryMatcher(entries).Apply(s), Reference(sjis, s)) << "round " << round << ": " << Utf8(s);
+  }
+}
+
 TEST(DictionaryMatcher, LongUnfinishedFormsStayCorrect) {
   // Each 'a' starts a long form that fails at its end: every one is still replaced.
   const std::string text(100000, 'a');
@@ -183,7 +225,7 @@ TEST(UserDictionary, UnreadableLinesAreKeptAndCounted) {
       "請地\tせいち\r\n"
       "請地\tうけち\r\n"  // the later line of one written form is the entry
       "trailing\r\n";
-  const text::UserDictionary d = text::UserDictionary::FromFileBytes(file);
+  const text::UserDictionary d = *text::UserDictionary::FromFileBytes(file);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d.entry(0), (text::DictionaryEntry{"東海林", "しょうじ"}));
   EXPECT_EQ(d.entry(1), (text::DictionaryEntry{"請地", "うけち"}));
@@ -194,17 +236,87 @@ TEST(UserDictionary, UnreadableLinesAreKeptAndCounted) {
 }
 
 TEST(UserDictionary, LineEndsAndMarks) {
-  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb\nc\td").ToFileBytes(), "a\tb\r\nc\td\r\n");
-  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb\r\n").size(), 1u);
-  EXPECT_EQ(text::UserDictionary::FromFileBytes("").ToFileBytes(), "");
+  // The first line end tells the file's; a last line without one gets it.
+  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb\nc\td")->ToFileBytes(), "a\tb\nc\td\n");
+  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb\nc\td\r\n")->ToFileBytes(), "a\tb\nc\td\n");
+  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb")->ToFileBytes(), "a\tb\r\n");
+  EXPECT_EQ(text::UserDictionary::FromFileBytes("a\tb\r\n")->size(), 1u);
+  EXPECT_EQ(text::UserDictionary::FromFileBytes("")->ToFileBytes(), "");
   // A mark in the middle of the file is no mark: the line is kept.
-  const text::UserDictionary d = text::UserDictionary::FromFileBytes("a\tb\r\n\xEF\xBB\xBF" "c\td\r\n");
+  const text::UserDictionary d = *text::UserDictionary::FromFileBytes("a\tb\r\n\xEF\xBB\xBF" "c\td\r\n");
   EXPECT_EQ(d.size(), 1u);
   EXPECT_EQ(d.skippedLines(), 1u);
 }
 
+// A file as an editor's "Unicode" or "UTF-8" saves it, or as an input method exports it:
+// each is read, and written back byte for byte in its own form with only the new entry
+// added. The lines that are no entry stay as they were, even where they are no text
+// (an unpaired surrogate in UTF-16).
+TEST(UserDictionary, EachFormIsReadAndWrittenBackAsFound) {
+  using Encoding = text::DictionaryFileForm::Encoding;
+  const auto bytesOf = [](std::u16string s, Encoding encoding, bool crLf) {
+    if (!crLf)
+      for (std::size_t at; (at = s.find(u"\r\n")) != std::u16string::npos;) s.erase(at, 1);
+    if (encoding == Encoding::kUtf8) return text::Utf16ToUtf8(s);
+    std::string b = Utf16Bytes(s);
+    if (encoding == Encoding::kUtf16Be)
+      for (std::size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+    return b;
+  };
+  const std::u16string lonely(1, static_cast<char16_t>(0xD800));
+  const std::u16string before = u"東海林\tしょうじ\r\n# メモ\r\n\r\n𠮷\tよし\r\n" + lonely + u"\tx\r\n本文\tほんぶん\r\n";
+  const struct { const char* what; Encoding encoding; std::string mark; bool crLf; } cases[] = {
+      {"UTF-16LE with its mark, CR LF (an editor's Unicode, the input method's export)", Encoding::kUtf16Le, "\xFF\xFE", true},
+      {"UTF-16LE with its mark, LF", Encoding::kUtf16Le, "\xFF\xFE", false},
+      {"UTF-16BE with its mark, CR LF", Encoding::kUtf16Be, "\xFE\xFF", true},
+      {"UTF-16BE with its mark, LF", Encoding::kUtf16Be, "\xFE\xFF", false},
+      {"UTF-8 with its mark, CR LF", Encoding::kUtf8, "\xEF\xBB\xBF", true},
+      {"UTF-8 without a mark, LF", Encoding::kUtf8, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool utf16 = c.encoding != Encoding::kUtf8;
+    // UTF-8 cannot hold the unpaired surrogate: its line is left out there.
+    const std::u16string lines = utf16 ? before : before.substr(0, before.find(lonely)) + u"本文\tほんぶん\r\n";
+    const std::string file = c.mark + bytesOf(lines, c.encoding, c.crLf);
+    std::optional<text::UserDictionary> d = text::UserDictionary::FromFileBytes(file);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->form(), (text::DictionaryFileForm{c.encoding, !c.mark.empty(), c.crLf}));
+    EXPECT_EQ(Entries(*d), (std::vector<text::DictionaryEntry>{{"東海林", "しょうじ"}, {"本文", "ほんぶん"}}));
+    EXPECT_EQ(d->skippedLines(), utf16 ? 3u : 2u);
+    EXPECT_EQ(d->ToFileBytes(), file);
+    ASSERT_EQ(d->Set({"請地", "うけち"}), text::EntryProblem::kNone);
+    EXPECT_EQ(d->ToFileBytes(), c.mark + bytesOf(lines + u"請地\tうけち\r\n", c.encoding, c.crLf));
+    d->Remove(0);
+    EXPECT_EQ(d->ToFileBytes(), c.mark + bytesOf(lines.substr(lines.find(u"# メモ")) + u"請地\tうけち\r\n", c.encoding, c.crLf));
+  }
+}
+
+// A file in neither encoding is refused whole: reading it as UTF-8 would find no entry,
+// and the first save would write UTF-8 into it.
+TEST(UserDictionary, AFileInNeitherEncodingIsRefused) {
+  const std::string utf8 = "東海林\tしょうじ\r\n本文\tほんぶん\r\n請地\tうけち\r\n";
+  const struct { const char* what; std::string bytes; bool read; } cases[] = {
+      {"Shift_JIS", S(utf8), false},
+      {"EUC-JP", *Iconv("EUC-JP-MS", "UTF-8")(utf8), false},
+      {"UTF-16LE without a mark", Utf16Bytes(u"東海林\tしょうじ\r\n"), false},
+      {"UTF-16LE without a mark, ASCII only", Utf16Bytes(u"abc\tdef\r\n"), false},
+      {"ASCII only", "abc\tdef\r\n", true},
+      {"empty", "", true},
+      // A line of other bytes in a UTF-8 file is kept as it always was.
+      {"UTF-8 without a mark and a line of Shift_JIS", utf8 + S("メモ\r\n") + "語\tご\r\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::optional<text::UserDictionary> d = text::UserDictionary::FromFileBytes(c.bytes);
+    EXPECT_EQ(d.has_value(), c.read) << c.what;
+    if (d) {
+      EXPECT_EQ(d->ToFileBytes(), c.bytes) << c.what;
+    }
+  }
+}
+
 TEST(UserDictionary, EditsKeepTheLinesAroundThem) {
-  text::UserDictionary d = text::UserDictionary::FromFileBytes("# mine\r\na\t1\r\n# b\r\nb\t2\r\n# end\r\n");
+  text::UserDictionary d = *text::UserDictionary::FromFileBytes("# mine\r\na\t1\r\n# b\r\nb\t2\r\n# end\r\n");
   bool replaced = true;
   EXPECT_EQ(d.Set({"c", "3"}, &replaced), text::EntryProblem::kNone);
   EXPECT_FALSE(replaced);
@@ -231,7 +343,7 @@ TEST(UserDictionary, EditsKeepTheLinesAroundThem) {
 TEST(UserDictionary, AHundredThousandEntries) {
   std::string file;
   for (int k = 0; k < 100000; ++k) file += "語" + std::to_string(k) + "\tご" + std::to_string(k) + "\r\n";
-  const text::UserDictionary d = text::UserDictionary::FromFileBytes(file);
+  const text::UserDictionary d = *text::UserDictionary::FromFileBytes(file);
   ASSERT_EQ(d.size(), 100000u);
   EXPECT_EQ(d.ToFileBytes(), file);
   const text::DictionaryMatcher m(d);
@@ -297,6 +409,12 @@ TEST(DictionaryTool, AppliesTheDictionary) {
   EXPECT_EQ(run("--dict " + dictPath + " --voice2 V,20,10,10 " + textPath).second,
             "<voice required=\"Name=V\"><volume level=\"100\"><rate absspeed=\"0\"><pitch absmiddle=\"0\">"
             "しょうじです</pitch></rate></volume></voice>と&lt;いった&gt;");
+  // The same dictionary as an editor's Unicode saves it.
+  std::ofstream(dictPath, std::ios::binary) << "\xFF\xFE" + Utf16Bytes(u"東海林\tしょうじ\r\n言った\tいった\r\n");
+  EXPECT_EQ(run("--dict " + dictPath + " " + textPath), std::make_pair(0, std::string("「しょうじです」と<いった>")));
+  // Neither UTF-8 nor UTF-16: refused, rather than applied as if it were empty.
+  std::ofstream(dictPath, std::ios::binary) << S("東海林\tしょうじ\r\n言った\tいった\r\n");
+  EXPECT_NE(run("--dict " + dictPath + " " + textPath).first, 0);
   EXPECT_NE(run("--dict /nonexistent/dict.txt " + textPath).first, 0);
   EXPECT_NE(run("--dict").first, 0);
   for (const std::string& p : {textPath, dictPath, outPath}) std::remove(p.c_str());

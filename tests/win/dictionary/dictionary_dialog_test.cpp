@@ -28,11 +28,23 @@ const char kBoxCaption[] = "Recitara";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The test's texts are Shift_JIS; the dictionary file is UTF-8.
-std::string Utf8Of(const std::string& sjis) {
+std::wstring WideOf(const std::string& sjis) {
   const int n = MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);
   std::wstring w(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), w.data(), n);
+  return w;
+}
+
+// The bytes of a file that an editor saved as "Unicode": UTF-16LE after its mark.
+std::string Utf16LeFileOf(const std::string& sjis) {
+  const std::wstring w = WideOf(sjis);
+  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+}
+
+// The test's texts are Shift_JIS; the dictionary file the program begins is UTF-8.
+std::string Utf8Of(const std::string& sjis) {
+  const std::wstring w = WideOf(sjis);
+  const int n = static_cast<int>(w.size());
   const int m = WideCharToMultiByte(CP_UTF8, 0, w.data(), n, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(m), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), n, out.data(), m, nullptr, nullptr);
@@ -300,12 +312,89 @@ TEST_F(DictionaryDialog, ImportOfAnImeExportCountsAddedReplacedAndSkippedAndKeep
   EXPECT_EQ(seen[2].text, "読み方辞書に取り込みました。\n追加 3件、置き換え 2件、読み込めなかった行 3件");
   EXPECT_EQ(listAfter, (std::vector<std::string>{"請地　うけち", "東海林　とうかいりん", "春風亭　しゅんぷうてい",
                                                  "髙橋　たかはし"}));
-  const text::UserDictionary stored = text::UserDictionary::FromFileBytes(ReadWholeFile(kDictionaryFile));
+  const text::UserDictionary stored = *text::UserDictionary::FromFileBytes(ReadWholeFile(kDictionaryFile));
   EXPECT_EQ(Entries(stored), (std::vector<text::DictionaryEntry>{Entry("請地", "うけち"), Entry("東海林", "とうかいりん"),
                                                                  Entry("春風亭", "しゅんぷうてい"), Entry("髙橋", "たかはし")}));
   EXPECT_EQ(stored.skippedLines(), 1u);
   EXPECT_NE(ReadWholeFile(kDictionaryFile).find(Utf8Of("メモ書き\r\n")), std::string::npos) << "the foreign line stays";
-  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceImported.text});
+  EXPECT_TRUE(Announcements().empty()) << "the box of counts is the one confirmation";
+}
+
+// A dictionary an editor saved as "Unicode" (or the input method's own export copied in):
+// its entries are listed, and an added one is written in UTF-16 too, the lines that are no
+// entry kept.
+TEST_F(DictionaryDialog, AUnicodeFileIsListedAndStaysUnicodeWhenAnEntryIsAdded) {
+  WriteFile(kDictionaryFile, Utf16LeFileOf("東海林\tしょうじ\r\nメモ書き\r\n本文\tほんぶん\r\n"));
+  std::vector<std::string> shown, listAfter;
+  RunAnswering([] { Command(CMD_DICTIONARY_DIALOG); },
+               {{kDialogCaption,
+                 [&](HWND d) {
+                   shown = ListItems(List(d));
+                   Click(d, IDC_DICTIONARY_ADD);
+                 }},
+                FillEntry(kAddCaption, "請地", "うけち"),
+                {kDialogCaption,
+                 [&](HWND d) {
+                   listAfter = ListItems(List(d));
+                   Key(List(d), VK_ESCAPE);
+                 }}});
+  EXPECT_EQ(shown, (std::vector<std::string>{"東海林　しょうじ", "本文　ほんぶん"}));
+  EXPECT_EQ(listAfter, (std::vector<std::string>{"東海林　しょうじ", "本文　ほんぶん", "請地　うけち"}));
+  EXPECT_EQ(ReadWholeFile(kDictionaryFile),
+            Utf16LeFileOf("東海林\tしょうじ\r\nメモ書き\r\n本文\tほんぶん\r\n請地\tうけち\r\n"));
+  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceEntryAdded.text});
+}
+
+// A file in another code (Shift_JIS, as Notepad's ANSI saves it) is told, and the dialog
+// does not open: nothing can be written over it.
+TEST_F(DictionaryDialog, AFileInNeitherUtf8NorUnicodeIsToldAndNeverOverwritten) {
+  const std::string bytes = "東海林\tしょうじ\r\n本文\tほんぶん\r\n";  // this file's texts are Shift_JIS
+  WriteFile(kDictionaryFile, bytes);
+  const auto seen = RunAnswering([] { Command(CMD_DICTIONARY_DIALOG); }, {AnswerOk()});
+  ASSERT_EQ(seen.size(), 1u) << "no dialog after the message";
+  EXPECT_EQ(seen[0].text,
+            "読み方辞書のファイル（dictionary.txt）の文字コードが分かりません。"
+            "UTF-8かUnicodeで保存してから、もう一度開いてください。");
+  EXPECT_EQ(FindWindowA("#32770", kDialogCaption), nullptr);
+  EXPECT_EQ(ReadWholeFile(kDictionaryFile), bytes);
+  EXPECT_TRUE(Announcements().empty());
+}
+
+// An empty reading silences the word in every recording: the list says so, and adding one
+// asks first. "No" goes back to the reading; "Yes" stores it, empty as ever.
+TEST_F(DictionaryDialog, AnEmptyReadingIsListedAsNotReadAndAskedFor) {
+  WriteFile(kDictionaryFile, Utf8Of("※\t\r\n"));
+  const std::string question = "読みが空です。「あ」は、どの録音でも読み上げられなくなります。このまま登録しますか？";
+  std::vector<std::string> shown, listAfter;
+  bool backOnReading = false;
+  const auto seen = RunAnswering(
+      [] { Command(CMD_DICTIONARY_DIALOG); },
+      {{kDialogCaption,
+        [&](HWND d) {
+          shown = ListItems(List(d));
+          Click(d, IDC_DICTIONARY_ADD);
+        }},
+       FillEntry(kAddCaption, "あ", ""),
+       {kBoxCaption, [](HWND d) { PressButton(d, IDNO); }},
+       {kAddCaption,
+        [&](HWND d) {
+          backOnReading = ProgramFocus() == GetDlgItem(d, IDC_ENTRY_READING);
+          Key(ProgramFocus(), VK_RETURN);
+        }},
+       {kBoxCaption, [](HWND d) { PressButton(d, IDYES); }},
+       {kDialogCaption,
+        [&](HWND d) {
+          listAfter = ListItems(List(d));
+          Key(List(d), VK_ESCAPE);
+        }}});
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[2].text, question);
+  EXPECT_EQ(seen[4].text, question);
+  EXPECT_TRUE(backOnReading);
+  EXPECT_EQ(shown, std::vector<std::string>{"※　（読まない）"});
+  EXPECT_EQ(listAfter, (std::vector<std::string>{"※　（読まない）", "あ　（読まない）"}));
+  EXPECT_EQ(ReadWholeFile(kDictionaryFile), Utf8Of("※\t\r\nあ\t\r\n"));
+  EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceEntryAdded.text}) << "once, after Yes";
 }
 
 TEST_F(DictionaryDialog, TheDialogOpensOnTheFileAsLeftAndEscapeChangesNothing) {
