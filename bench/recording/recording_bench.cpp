@@ -17,6 +17,7 @@
 
 #include "hfspeech.h"
 #include "app_state.h"
+#include "converter_start.h"
 #include "lists/text_list.h"
 #include "recording/recording_core.h"
 #include "lists_fixture.h"
@@ -35,18 +36,11 @@ double NowMs() {
 int Convert(const std::string& converter, const std::string& wav, const std::string& mp3, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    std::string line = "\"" + converter + "\" \"" + wav + "\" \"" + mp3 + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info{};
     const double start = NowMs();
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 1;
-    WaitForSingleObject(info.hProcess, INFINITE);
+    const scoped::KernelHandle process = convertertest::StartConverter(converter, wav, mp3);
+    if (!process) return 1;
+    WaitForSingleObject(process.get(), INFINITE);
     times.push_back(NowMs() - start);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
   }
   std::sort(times.begin(), times.end());
   std::printf("%.0f\n", times[times.size() / 2]);

@@ -90,12 +90,20 @@ std::string QuoteArgument(std::string_view argument) {
   return out + "\"";
 }
 
-std::string HostLameCommand(std::string_view wavUnixPath, std::string_view mp3UnixPath,
-                            std::string_view statusUnixPath) {
-  const std::string script = "\"${HFAUDIO_LAME:-lame}\" --quiet -b " + std::to_string(kBitRateKbps) +
-                             " \"$1\" \"$2\"; printf '%s\\n' $? > \"$3\"";
+std::string HostLameCommand(std::string_view wavUnixPath, std::string_view outputUnixPath,
+                            std::string_view statusUnixPath, std::string_view leaseUnixPath) {
+  // The watcher polls: a host shell has no way to wait for a file to go. Once LAME has ended
+  // the watcher is ended first, lest it signal a process id that was handed on. The shell's
+  // word on an encoder it ended would only reach the program's console.
+  const std::string script =
+      "\"${HFAUDIO_LAME:-lame}\" --quiet -b " + std::to_string(kBitRateKbps) +
+      " \"$1\" \"$2\" & encoder=$!; "
+      "(while [ -e \"$4\" ]; do sleep 0.2; done; kill $encoder 2>/dev/null) & watcher=$!; "
+      "{ wait $encoder; } 2>/dev/null; code=$?; kill $watcher 2>/dev/null; "
+      "printf '%s\\n' $code > \"$3\"; "
+      "while [ -e \"$4\" ]; do sleep 0.2; done; rm -f \"$2\" \"$3\"";
   return "/bin/sh -c " + QuoteArgument(script) + " hfaudio " + QuoteArgument(wavUnixPath) + " " +
-         QuoteArgument(mp3UnixPath) + " " + QuoteArgument(statusUnixPath);
+         QuoteArgument(outputUnixPath) + " " + QuoteArgument(statusUnixPath) + " " + QuoteArgument(leaseUnixPath);
 }
 
 std::optional<int> ParseStatus(std::string_view content) {

@@ -27,12 +27,18 @@ std::optional<WavInfo> ParseWavHeader(std::string_view head, std::uint64_t fileS
 // One argument as the Windows command-line rules read it back.
 std::string QuoteArgument(std::string_view argument);
 
-// The command that encodes under Wine: a shell that runs LAME at 192 kbit/s on the two Unix
-// paths and writes LAME's exit code, then a line break, into the status file (Wine hands
-// back no exit code of a host program). The shell reads the program's name from
-// HFAUDIO_LAME, "lame" when that is unset.
-std::string HostLameCommand(std::string_view wavUnixPath, std::string_view mp3UnixPath,
-                            std::string_view statusUnixPath);
+// The command that encodes under Wine: a shell that runs LAME at 192 kbit/s from the wave
+// file into the output file (Unix paths), never into the MP3 file itself: only the converter
+// puts the result in place, so a converter that was ended can have nothing written there
+// afterwards. The shell ends LAME as soon as the lease file is gone, the file that exists
+// exactly as long as the converter holds it open: the converter may be ended without running
+// any code of its own (TerminateProcess), and Wine hands back no handle of a host program.
+// When LAME ends the shell writes its exit code, then a line break, into the status file
+// (Wine hands back no exit code of a host program either), waits for the lease to go, and
+// removes the output and status files. The shell reads the program's name from HFAUDIO_LAME,
+// "lame" when that is unset.
+std::string HostLameCommand(std::string_view wavUnixPath, std::string_view outputUnixPath,
+                            std::string_view statusUnixPath, std::string_view leaseUnixPath);
 
 // The status file's content: the exit code once its line is complete.
 std::optional<int> ParseStatus(std::string_view content);

@@ -55,28 +55,58 @@ long long SizeOf(const std::wstring& path) {
 // A host encoder that neither finishes nor writes for this long is taken as lost.
 constexpr DWORD kStallLimitMs = 120000;
 
+// The lease the host shell watches (see HostLameCommand): a new temporary file that Wine
+// deletes when its last handle closes, and TerminateProcess closes every handle of the
+// process. A name of its own, made here, so that it never exists without its handle.
+scoped::FileHandle CreateLease(const wchar_t* folder, std::wstring& path) {
+  wchar_t name[MAX_PATH + 1];
+  const DWORD seed = GetTickCount() ^ GetCurrentProcessId();
+  for (DWORD i = 0; i < 0x10000; ++i) {
+    // GetTempFileNameW takes 0 as "make and create a name"; it only formats any other number.
+    const UINT unique = static_cast<UINT>((seed + i) & 0xFFFF);
+    if (unique == 0 || !GetTempFileNameW(folder, L"hfa", unique, name)) continue;
+    scoped::FileHandle lease(CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                         CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (lease) {
+      path = name;
+      return lease;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return scoped::FileHandle();
+}
+
 }  // namespace
 
 bool RunningUnderWine() { return UnixNameFunction() != nullptr; }
 
 bool EncodeWithHostLame(const std::wstring& wavPath, const std::wstring& mp3Path, std::string& error) {
   wchar_t folder[MAX_PATH + 1];
-  wchar_t statusPath[MAX_PATH + 1];
-  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"hfa", 0, statusPath)) {
-    error = "no temporary file for the encoder's status";
+  std::wstring leasePath;
+  scoped::FileHandle lease;
+  if (GetTempPathW(MAX_PATH + 1, folder)) lease = CreateLease(folder, leasePath);
+  if (!lease) {
+    error = "no temporary file for the encoder";
     return false;
   }
-  struct RemoveOnExit {
-    const wchar_t* path;
-    ~RemoveOnExit() { DeleteFileW(path); }
-  } removeStatus{statusPath};
+  // Named after the lease, so that they exist only while it does: the shell makes them.
+  const std::wstring statusPath = leasePath + L".status";
+  const std::wstring outputPath = leasePath + L".mp3";
+  // Declared after the lease: they go before it closes, and what an earlier run of the same
+  // name left is no result of this one.
+  struct RemoveNowAndOnExit {
+    const std::wstring& path;
+    explicit RemoveNowAndOnExit(const std::wstring& p) : path(p) { DeleteFileW(path.c_str()); }
+    ~RemoveNowAndOnExit() { DeleteFileW(path.c_str()); }
+  } removeStatus{statusPath}, removeOutput{outputPath};
 
-  const std::string wavUnix = UnixPath(wavPath), mp3Unix = UnixPath(mp3Path), statusUnix = UnixPath(statusPath);
-  if (wavUnix.empty() || mp3Unix.empty() || statusUnix.empty()) {
+  const std::string wavUnix = UnixPath(wavPath), outputUnix = UnixPath(outputPath),
+                    statusUnix = UnixPath(statusPath), leaseUnix = UnixPath(leasePath);
+  if (wavUnix.empty() || outputUnix.empty() || statusUnix.empty() || leaseUnix.empty()) {
     error = "a path has no host form";
     return false;
   }
-  std::wstring line = Wide(hfaudio::HostLameCommand(wavUnix, mp3Unix, statusUnix));
+  std::wstring line = Wide(hfaudio::HostLameCommand(wavUnix, outputUnix, statusUnix, leaseUnix));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -92,12 +122,18 @@ bool EncodeWithHostLame(const std::wstring& wavPath, const std::wstring& mp3Path
   DWORD quietSince = GetTickCount();
   for (;;) {
     if (auto code = hfaudio::ParseStatus(ReadSmallFile(statusPath))) {
-      if (*code == 0) return true;
-      error = *code == 127 ? "the host's MP3 encoder lame was not found"
-                           : "the host's MP3 encoder lame failed with exit code " + std::to_string(*code);
-      return false;
+      if (*code != 0) {
+        error = *code == 127 ? "the host's MP3 encoder lame was not found"
+                             : "the host's MP3 encoder lame failed with exit code " + std::to_string(*code);
+        return false;
+      }
+      if (!MoveFileExW(outputPath.c_str(), mp3Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        error = "cannot put the encoded file in place (" + std::to_string(GetLastError()) + ")";
+        return false;
+      }
+      return true;
     }
-    const long long size = SizeOf(mp3Path);
+    const long long size = SizeOf(outputPath);
     if (size != lastSize) {
       lastSize = size;
       quietSince = GetTickCount();

@@ -137,11 +137,11 @@ TEST(HostCommand, ArgumentsSurviveTheWindowsQuotingRules) {
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.in), c.out) << c.in;
 
-  const std::string line = HostLameCommand("/d/a b.wav", "/d/a b.mp3", "/tmp/s");
+  const std::string line = HostLameCommand("/d/a b.wav", "/t/o b.mp3", "/t/s", "/t/l");
   EXPECT_EQ(line.rfind("/bin/sh -c ", 0), 0u);
   EXPECT_NE(line.find("-b 192"), std::string::npos);
   EXPECT_NE(line.find("HFAUDIO_LAME:-lame"), std::string::npos);
-  EXPECT_NE(line.find(" hfaudio \"/d/a b.wav\" \"/d/a b.mp3\" \"/tmp/s\""), std::string::npos);
+  EXPECT_NE(line.find(" hfaudio \"/d/a b.wav\" \"/t/o b.mp3\" \"/t/s\" \"/t/l\""), std::string::npos);
 }
 
 TEST(HostCommand, StatusIsAnExitCodeOnACompleteLine) {
