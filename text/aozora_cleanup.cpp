@@ -908,6 +908,35 @@ AozoraText CleanAozoraText(std::string sjis, AozoraRuby ruby) {
   return {std::move(sjis), std::move(cleaner.gaiji), std::move(cleaner.headings)};
 }
 
+AozoraText CleanAozoraText(CarriedText text, AozoraRuby ruby) {
+  if (text.carried.empty()) return CleanAozoraText(std::move(text.sjis), ruby);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string_view sjis = text.sjis;
+  std::string spelled;
+  spelled.reserve(sjis.size() + text.carried.size() * 20);
+  std::size_t from = 0;
+  for (const CarriedChar& c : text.carried) {
+    spelled.append(sjis.substr(from, c.offset - from));
+    from = c.offset + 2;
+    // The source's own U+E000 is the mark the clean-up gives an entry of its own.
+    if (c.first == kGaijiMark && c.second == 0) {
+      spelled.append(sjis.substr(c.offset, 2));
+      continue;
+    }
+    for (const char32_t part : {c.first, c.second}) {
+      if (part == 0) continue;
+      spelled += "\x81\xA6\x81\x6D\x81\x94U+";  // ※［＃U+
+      int digits = 4;
+      while (digits < 6 && (part >> (4 * digits)) != 0) ++digits;
+      for (int k = digits; k-- > 0;) spelled.push_back(kHex[(part >> (4 * k)) & 0xF]);
+      spelled += "\x81\x6E";  // ］
+    }
+  }
+  spelled.append(sjis.substr(from));
+  std::string().swap(text.sjis);
+  return CleanAozoraText(std::move(spelled), ruby);
+}
+
 JisX0213Char JisX0213ToUnicode(int plane, int row, int cell) {
   return aozora::JisX0213(plane, row, cell);
 }

@@ -62,6 +62,11 @@ bool IsAozoraText(std::string_view sjis);
 // The clean-up, whatever the text is: callers ask IsAozoraText first, so that a text
 // without the notation is never changed.
 AozoraText CleanAozoraText(std::string sjis, AozoraRuby ruby);
+// The same for a decoded text that carries characters Shift_JIS cannot hold. Each enters
+// the clean-up as the gaiji note that names it (※［＃U+20BB7］), so that it is a gaiji like
+// the notation's own: it joins the kanji before a ruby, a repeat mark copies it, a note
+// that quotes it finds it, and a ruby's reading that replaces it takes it away.
+AozoraText CleanAozoraText(CarriedText text, AozoraRuby ruby);
 
 // JIS X 0213 plane (1, 2), row and cell (1 to 94) to Unicode; first is 0 when the cell
 // holds no character.

@@ -23,6 +23,14 @@ struct CarriedChar {
   char32_t second;     // a combining mark that follows it (か゚ and the like), or 0
 };
 
+// A Shift_JIS text with the characters it cannot hold: an entry for each mark in it, in
+// order (one for a U+E000 of the source too). An empty list means no mark stands for
+// anything but itself.
+struct CarriedText {
+  std::string sjis;
+  std::vector<CarriedChar> carried;
+};
+
 // Replaces, in order, each kGaijiMark of a UTF-16 text by the characters of gaiji[first],
 // gaiji[first + 1], ...; marks beyond the entries stay. Returns the index after the last
 // entry used, so that the pieces of one text can be spliced one after another.
