@@ -94,6 +94,24 @@ TEST(CarriedChars, ThroughTheMarkupTheCleanUpAndTheDictionary) {
   EXPECT_EQ(decode(u"𠮷田農園😀農園한글𠮷", std::nullopt, withDictionary), "𠮷\uE000のうえん😀のうえん한글𠮷");
 }
 
+// What no voice can say is dropped; every other character that code page 932 lacks is
+// carried, an emoji sequence with its joiner and presentation selector.
+TEST(CarriedChars, WhatIsCarriedAndWhatIsDropped) {
+  const struct {
+    char32_t c;
+    bool carried;
+  } cases[] = {
+      {0x20BB7, true},  {0x2000B, true},  {0xD55C, true},   {0x014B, true},   {0x1F600, true},
+      {0x1F3FB, true},  {0x200D, true},   {0xFE0F, true},   {0x0301, true},   {0xF8FF, true},
+      {0x0085, false},  {0x009F, false},  {0xD842, false},  {0xDFB7, false},  {0xFFFE, false},
+      {0x10FFFF, false}, {0xFDD0, false}, {0x200B, false},  {0x200E, false},  {0x202E, false},
+      {0xFEFF, false},  {0xFE00, false},  {0xE0100, false}, {0xE0067, false}, {0x110000, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::IsCarried(c.c), c.carried) << std::hex << static_cast<unsigned>(c.c);
+  const std::u16string sequence = u"👩‍💻❤️";
+  EXPECT_EQ(text::DecodeFileBytes(Utf16Bytes(u"\uFEFF" + sequence), text::kCharCodeAuto, std::nullopt), sequence);
+}
+
 // Each track speaks its own carried characters, wherever the cuts fall.
 TEST(CarriedChars, FollowTheCutsIntoTracks) {
   Iconv utf8("UTF-8", "UTF-16LE");
