@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "carried_chars.h"
+
 namespace text {
 
 enum class AozoraRuby {
@@ -33,15 +35,9 @@ enum class AozoraRuby {
   kBase,     // "ルビ: 本文を読む": the base text stays, the reading is dropped
 };
 
-// Shift_JIS 0xF0 0x40, the first user-defined character of code page 932.
-inline constexpr std::uint16_t kGaijiMarkSjis = 0xF040;
-inline constexpr char16_t kGaijiMark = u'\uE000';
-
-struct AozoraGaiji {
-  std::size_t offset;  // byte offset of its mark in AozoraText::text
-  char32_t first;      // the character
-  char32_t second;     // a combining mark that follows it (か゚ and the like), or 0
-};
+// A gaiji is a carried character (carried_chars.h): its offset is that of its mark in
+// AozoraText::text.
+using AozoraGaiji = CarriedChar;
 
 enum class AozoraHeadingLevel { kLarge, kMedium, kSmall };
 
@@ -67,25 +63,11 @@ bool IsAozoraText(std::string_view sjis);
 // The clean-up, whatever the text is: callers ask IsAozoraText first, so that a text
 // without the notation is never changed.
 AozoraText CleanAozoraText(std::string sjis, AozoraRuby ruby);
-
-// Replaces, in order, each kGaijiMark of a UTF-16 text by the characters of gaiji[first],
-// gaiji[first + 1], ...; marks beyond the entries stay. Returns the index after the last
-// entry used, so that the pieces of one cleaned text can be spliced one after another.
-std::size_t SpliceGaiji(std::u16string& utf16, const std::vector<AozoraGaiji>& gaiji,
-                        std::size_t first = 0);
-
-// SjisToUtf16 and then SpliceGaiji from the first entry, in one pass: the UTF-16 step of a
-// whole cleaned text, which never moves the text to make room for a gaiji.
-std::u16string SjisToUtf16WithGaiji(std::string_view sjis, const std::vector<AozoraGaiji>& gaiji);
-
-// The same for a text that comes in pieces: appends sjis converted, with gaiji[next],
-// gaiji[next + 1], ... in place of its marks, and returns the entry after the last one
-// used. The caller reserves the room (at most a unit a byte, and each entry's units in
-// place of its mark's one).
-std::size_t AppendSjisWithGaiji(std::u16string& out, std::string_view sjis, const std::vector<AozoraGaiji>& gaiji,
-                                std::size_t next);
-// The room SjisToUtf16WithGaiji reserves for a text of `bytes` bytes.
-std::size_t Utf16RoomWithGaiji(std::size_t bytes, const std::vector<AozoraGaiji>& gaiji);
+// The same for a decoded text that carries characters Shift_JIS cannot hold. Each enters
+// the clean-up as the gaiji note that names it (※［＃U+20BB7］), so that it is a gaiji like
+// the notation's own: it joins the kanji before a ruby, a repeat mark copies it, a note
+// that quotes it finds it, and a ruby's reading that replaces it takes it away.
+AozoraText CleanAozoraText(CarriedText text, AozoraRuby ruby);
 
 // JIS X 0213 plane (1, 2), row and cell (1 to 94) to Unicode; first is 0 when the cell
 // holds no character.

@@ -209,7 +209,9 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 int DetectCodePage(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return kCodeUtf8;
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) return kCodeUtf16;
+  // A byte-order mark either way round: the decoding turns big-endian round by its mark.
+  if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0))
+    return kCodeUtf16;
   // Only the first non-ASCII part tells encodings apart; start at it (on an even offset,
   // to keep UTF-16 in step) and look at a sample of bounded size.
   std::size_t first = 0;

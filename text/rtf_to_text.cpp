@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "text_encoding.h"
@@ -34,7 +35,7 @@ class Converter {
 public:
   explicit Converter(std::string_view rtf) : s_(rtf) {}
 
-  std::string Run() {
+  std::u16string Run() {
     std::vector<GroupState> stack;
     GroupState cur;
     bool groupStart = false;  // the next token is the first of a group
@@ -75,7 +76,7 @@ public:
     }
     Flush(cur);
     if (out_.size() >= 2 && out_.compare(out_.size() - 2, 2, u"\r\n") == 0) out_.resize(out_.size() - 2);
-    return Utf16ToSjis(out_);
+    return std::move(out_);
   }
 
 private:
@@ -261,6 +262,8 @@ private:
 
 bool IsRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
 
-std::string RtfToText(std::string_view rtf) { return Converter(rtf).Run(); }
+std::string RtfToText(std::string_view rtf) { return Utf16ToSjis(Converter(rtf).Run()); }
+
+CarriedText RtfToCarriedText(std::string_view rtf) { return Utf16ToCarried(Converter(rtf).Run()); }
 
 }  // namespace text

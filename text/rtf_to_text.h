@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "carried_chars.h"
+
 namespace text {
 
 // Whether the bytes are rich text: they open with "{\rtf", as the control itself decides.
@@ -18,5 +20,8 @@ bool IsRtf(std::string_view bytes);
 // document information, pictures, objects, headers and footers, footnotes, field
 // instructions, and every \* group) are skipped; a field's result is kept.
 std::string RtfToText(std::string_view rtf);
+// The same for a text that a recording speaks: what Shift_JIS cannot hold (a \u of 𠮷, as
+// a pair of them) is carried to the voice (carried_chars.h).
+CarriedText RtfToCarriedText(std::string_view rtf);
 
 }  // namespace text

@@ -111,6 +111,22 @@ struct FlatUnicodeTable {
 };
 }  // namespace
 
+bool IsCarried(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  if (c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) return false;
+  if ((c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF)) return false;
+  if (c == 0x200D || c == 0xFE0E || c == 0xFE0F) return true;
+  // The default-ignorable characters of Unicode.
+  static constexpr char32_t kInvisible[][2] = {
+      {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+      {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+      {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+  for (const auto& range : kInvisible)
+    if (c >= range[0] && c <= range[1]) return false;
+  return true;
+}
+
 const std::uint16_t* SjisForms() {
   static const FlatUnicodeTable table;
   return table.code;
@@ -121,18 +137,26 @@ namespace {
 // The loop of Utf16ToSjis, over code units that unit(i) reads: from a string, or straight
 // from a file's little-endian bytes without a UTF-16 copy of them. Converts from unit i on
 // into o while two bytes are left before limit, and returns where it stopped writing.
-template <typename Unit>
-char* UnitsToSjisPart(std::size_t n, Unit unit, std::size_t& i, char* o, const char* limit) {
+// carry(o, c) is asked about each character that Shift_JIS cannot hold and IsCarried lets
+// through: when it takes the character, the loop writes the mark in its place.
+template <typename Unit, typename Carry>
+char* UnitsToSjisPart(std::size_t n, Unit unit, std::size_t& i, char* o, const char* limit, Carry&& carry) {
   const std::uint16_t* const table = SjisForms();
   for (; i < n && limit - o >= 2; ++i) {
     const char16_t u = unit(i);
-    const std::uint16_t code = table[u];
+    std::uint16_t code = table[u];
     if (code == 0) {
-      if (u == 0) *o++ = 0;
-      // No supplementary character is in code page 932: a pair is dropped whole, as is an
-      // unpaired surrogate.
-      else if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(unit(i + 1))) ++i;
-      continue;
+      if (u == 0) {
+        *o++ = 0;
+        continue;
+      }
+      char32_t c = u;
+      // No supplementary character is in code page 932: a pair is taken whole.
+      if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(unit(i + 1))) c = CodePointOfPair(u, unit(++i));
+      if (!IsCarried(c) || !carry(o, c)) continue;
+      code = kGaijiMarkSjis;
+    } else if (code == kGaijiMarkSjis) {
+      carry(o, u);  // the source's own U+E000 has an entry too, so the order never slips
     }
     // One or two bytes without a branch: the second store is overwritten when unused.
     const unsigned hi = code >> 8;
@@ -144,13 +168,27 @@ char* UnitsToSjisPart(std::size_t n, Unit unit, std::size_t& i, char* o, const c
   return o;
 }
 
+// For the conversions that cannot carry: the character is dropped.
+constexpr auto kDrop = [](const char*, char32_t) { return false; };
+
+// With a list, what Shift_JIS cannot hold is carried into it; without one, dropped.
 template <typename Unit>
-void UnitsToSjis(std::size_t n, Unit unit, std::string& out) {
+void UnitsToSjis(std::size_t n, Unit unit, std::string& out, std::vector<CarriedChar>* carried) {
   StagedOutput<char, 2> staged(out, n * 2);
   std::size_t i = n != 0 && unit(0) == 0xFEFF ? 1 : 0;
   while (i < n) {
     char* const o = staged.begin();
-    staged.Flush(UnitsToSjisPart(n, unit, i, o, o + StagedOutput<char, 2>::kSize));
+    char* const limit = o + StagedOutput<char, 2>::kSize;
+    if (!carried) {
+      staged.Flush(UnitsToSjisPart(n, unit, i, o, limit, kDrop));
+      continue;
+    }
+    // The buffer is appended to the text when full: an offset is what is there already
+    // and the place in the buffer.
+    staged.Flush(UnitsToSjisPart(n, unit, i, o, limit, [carried, &out, o](const char* at, char32_t c) {
+      carried->push_back({out.size() + static_cast<std::size_t>(at - o), c, 0});
+      return true;
+    }));
   }
 }
 
@@ -166,25 +204,46 @@ std::string Utf16ToSjis(std::u16string_view s) {
 }
 
 void Utf16ToSjis(std::u16string_view s, std::string& out) {
-  UnitsToSjis(s.size(), [s](std::size_t i) { return s[i]; }, out);
+  UnitsToSjis(s.size(), [s](std::size_t i) { return s[i]; }, out, nullptr);
 }
 
 // Declared with the other UTF forms; here for the loop it shares.
 std::string Utf16LeBytesToSjis(std::string_view bytes) {
   std::string out;
-  UnitsToSjis(bytes.size() / 2, [data = bytes.data()](std::size_t i) { return LeUnit(data, i); }, out);
+  UnitsToSjis(bytes.size() / 2, [data = bytes.data()](std::size_t i) { return LeUnit(data, i); }, out, nullptr);
   return out;
 }
 
-// A unit's Shift_JIS is never longer than its two bytes, so the text is written over its
-// own bytes behind the reading, and a file needs no second buffer of its size: both stores
-// of unit i land at or before its second byte, which has been read.
-void Utf16LeBytesToSjisInPlace(std::string& bytes) {
+// A unit's Shift_JIS is never longer than its two bytes (a mark, two bytes, stands for one
+// unit or a pair), so the text is written over its own bytes behind the reading, and a file
+// needs no second buffer of its size: both stores of unit i land at or before its second
+// byte, which has been read.
+namespace {
+template <typename Carry>
+void LeBytesInPlace(std::string& bytes, Carry&& carry) {
   const std::size_t n = bytes.size() / 2;
   char* const data = bytes.data();
   std::size_t i = n != 0 && LeUnit(data, 0) == 0xFEFF ? 1 : 0;
-  char* const end = UnitsToSjisPart(n, [data](std::size_t k) { return LeUnit(data, k); }, i, data, data + bytes.size());
+  char* const end = UnitsToSjisPart(n, [data](std::size_t k) { return LeUnit(data, k); }, i, data, data + bytes.size(), carry);
   bytes.resize(static_cast<std::size_t>(end - data));
+}
+}  // namespace
+
+void Utf16LeBytesToSjisInPlace(std::string& bytes) { LeBytesInPlace(bytes, kDrop); }
+
+void Utf16LeBytesToCarriedInPlace(std::string& bytes, std::vector<CarriedChar>& carried) {
+  carried.clear();
+  const char* const data = bytes.data();
+  LeBytesInPlace(bytes, [&carried, data](const char* o, char32_t c) {
+    carried.push_back({static_cast<std::size_t>(o - data), c, 0});
+    return true;
+  });
+}
+
+CarriedText Utf16ToCarried(std::u16string_view s) {
+  CarriedText text;
+  UnitsToSjis(s.size(), [s](std::size_t i) { return s[i]; }, text.sjis, &text.carried);
+  return text;
 }
 
 }  // namespace text

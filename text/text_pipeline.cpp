@@ -5,13 +5,17 @@
 
 #include "rtf_to_text.h"
 #include "text_encoding.h"
+#include "tracks.h"
 
 namespace text {
 namespace {
-std::string UpToZero(std::string s) {
-  const std::size_t zero = s.find('\0');
-  if (zero != std::string::npos) s.resize(zero);
-  return s;
+// The text ends at its first zero byte, and so does what it carries.
+CarriedText UpToZero(CarriedText text) {
+  const std::size_t zero = text.sjis.find('\0');
+  if (zero == std::string::npos) return text;
+  text.sjis.resize(zero);
+  while (!text.carried.empty() && text.carried.back().offset >= zero) text.carried.pop_back();
+  return text;
 }
 
 int CodePageForPosition(int position, std::string_view bytes) {
@@ -26,46 +30,39 @@ int CodePageForPosition(int position, std::string_view bytes) {
 
 // Shift_JIS bytes are the text already: they are kept, not copied. UTF-16 becomes Shift_JIS
 // over its own bytes.
-std::string BytesToShiftJis(std::string bytes, int codePage) {
-  if (codePage == kCodeShiftJis) return UpToZero(std::move(bytes));
-  if (codePage == kCodeUtf16) {
-    Utf16LeBytesToSjisInPlace(bytes);
-    return UpToZero(std::move(bytes));
+CarriedText BytesToShiftJis(std::string bytes, int codePage) {
+  CarriedText text;
+  switch (codePage) {
+    case kCodeShiftJis: text.sjis = std::move(bytes); break;
+    case kCodeUtf16:
+      // Big-endian, as its byte-order mark says, is little-endian with each unit's bytes
+      // swapped; the mark then reads as the little-endian one and is dropped with it.
+      if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0)
+        for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) std::swap(bytes[k], bytes[k + 1]);
+      Utf16LeBytesToCarriedInPlace(bytes, text.carried);
+      text.sjis = std::move(bytes);
+      break;
+    case kCodeUtf8: text = Utf8ToCarried(bytes); break;
+    default: text.sjis = ToShiftJis(bytes, codePage); break;
   }
-  return UpToZero(ToShiftJis(bytes, codePage));
+  return UpToZero(std::move(text));
 }
 }  // namespace
 
-std::string FileBytesToShiftJis(std::string bytes, int position) {
+CarriedText FileBytesToShiftJis(std::string bytes, int position) {
   const int codePage = CodePageForPosition(position, bytes);
   return BytesToShiftJis(std::move(bytes), codePage);
 }
 
-std::string ClipboardBytesToShiftJis(std::string bytes) {
+CarriedText ClipboardBytesToShiftJis(std::string bytes) {
   const int codePage = DetectCodePage(bytes);
   return BytesToShiftJis(std::move(bytes), codePage);
 }
 
-std::string RichTextToPlain(std::string sjis) {
-  if (!IsRtf(sjis)) return sjis;
-  return RtfToText(sjis);
+CarriedText RichTextToPlain(CarriedText text) {
+  if (!IsRtf(text.sjis)) return text;
+  return RtfToCarriedText(text.sjis);
 }
-
-namespace {
-// A text without the notation is never touched, whatever 《》 it holds.
-std::string CleanAozora(std::string sjis, const std::optional<AozoraRuby>& ruby, std::vector<AozoraGaiji>& gaiji) {
-  if (!ruby || !IsAozoraText(sjis)) return sjis;
-  AozoraText cleaned = CleanAozoraText(std::move(sjis), *ruby);
-  gaiji = std::move(cleaned.gaiji);
-  return std::move(cleaned.text);
-}
-
-std::string ApplyDictionary(std::string sjis, const DictionaryMatcher* dictionary) {
-  if (!dictionary || dictionary->empty()) return sjis;
-  return dictionary->Apply(sjis);
-}
-
-}  // namespace
 
 std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
                                  const std::vector<AozoraGaiji>& gaiji, std::size_t firstGaiji) {
@@ -94,19 +91,19 @@ std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& vo
   return out;
 }
 
+std::u16string FinishText(CarriedText text, const std::optional<Voice2Settings>& voice2, const TextPasses& passes) {
+  const PreparedText prepared = PrepareText(std::move(text), passes);
+  return TrackText(prepared, {0, prepared.sjis.size(), false}, voice2);
+}
+
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2, const TextPasses& passes) {
-  std::vector<AozoraGaiji> gaiji;
-  sjis = CleanAozora(std::move(sjis), passes.aozora, gaiji);
-  sjis = ApplyDictionary(std::move(sjis), passes.dictionary);
-  if (voice2) return MarkVoice2ToUtf16(sjis, *voice2, gaiji);
-  return SjisToUtf16WithGaiji(sjis, gaiji);
+  return FinishText(CarriedText{std::move(sjis), {}}, voice2, passes);
 }
 
 std::u16string DecodeFileBytes(std::string bytes, int position, const std::optional<Voice2Settings>& voice2,
                                const TextPasses& passes) {
-  std::string sjis = FileBytesToShiftJis(std::move(bytes), position);
-  sjis = RichTextToPlain(std::move(sjis));
-  return FinishText(std::move(sjis), voice2, passes);
+  CarriedText text = RichTextToPlain(FileBytesToShiftJis(std::move(bytes), position));
+  return FinishText(std::move(text), voice2, passes);
 }
 
 }  // namespace text

@@ -2,16 +2,18 @@
 // function that takes the text and gives it back:
 //
 //   decode      the bytes to Shift_JIS (by the character-code box or detection), rich
-//               text to plain text
+//               text to plain text; what a Unicode text holds that Shift_JIS cannot is
+//               carried beside it (carried_chars.h)
 //   clean-up    Aozora Bunko notation as a narrator reads it, when on and the text has it
 //   dictionary  the user's readings for written forms, when there are any
 //   markup      the voice-2 markup, when voice 2 is on
-//   UTF-16      what the speech library speaks, with the clean-up's characters that
-//               Shift_JIS cannot hold put in
+//   UTF-16      what the speech library speaks, with the characters carried from the
+//               decoding and the clean-up's gaiji put in
 //
-// FinishText holds the steps after decoding; a new pass is one line there and a file of
-// its own beside this one. The program decodes rich text through its RichEdit control;
-// the native tool and the tests through RichTextToPlain.
+// PrepareText (tracks.h) holds the clean-up and the dictionary, TrackText the markup and the
+// UTF-16 step of a track; FinishText is both for the whole text. A new pass is one line
+// there and a file of its own beside this one. The program decodes rich text through its
+// RichEdit control; the native tool and the tests through RichTextToPlain.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "aozora_cleanup.h"
+#include "carried_chars.h"
 #include "dictionary_matcher.h"
 #include "voice2_markup.h"
 
@@ -34,17 +37,18 @@ enum CharCodePosition : int {
 };
 
 // Decoding a file: its bytes as Shift_JIS by the box's position (detection for "auto",
-// Shift_JIS for no selection or an unknown position). The text ends at its first zero
+// Shift_JIS for no selection or an unknown position), with what a Unicode text holds that
+// Shift_JIS cannot carried beside it (carried_chars.h). The text ends at its first zero
 // byte, as a zero-ended text does: an explicit choice is trusted, so a UTF-16 file read
 // as Shift_JIS stops at its first zero byte.
-std::string FileBytesToShiftJis(std::string bytes, int position);
+CarriedText FileBytesToShiftJis(std::string bytes, int position);
 
 // Decoding clipboard text: always through detection.
-std::string ClipboardBytesToShiftJis(std::string bytes);
+CarriedText ClipboardBytesToShiftJis(std::string bytes);
 
 // Decoding rich text without a RichEdit control: the portable converter. Plain text is
 // given back as it is.
-std::string RichTextToPlain(std::string sjis);
+CarriedText RichTextToPlain(CarriedText text);
 
 // The passes between decoding and markup as the user has set them; none by default.
 struct TextPasses {
@@ -58,7 +62,11 @@ struct TextPasses {
 std::u16string MarkVoice2ToUtf16(std::string_view sjis, const Voice2Settings& voice2,
                                  const std::vector<AozoraGaiji>& gaiji, std::size_t firstGaiji = 0);
 
-// The steps after decoding: clean-up, dictionary, markup, UTF-16.
+// The steps after decoding: clean-up, dictionary, markup, UTF-16; the whole text as the
+// program's one track (PrepareText and TrackText), so the tool speaks what the program does.
+std::u16string FinishText(CarriedText text, const std::optional<Voice2Settings>& voice2,
+                          const TextPasses& passes = {});
+// For a Shift_JIS text that carries nothing.
 std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>& voice2,
                           const TextPasses& passes = {});
 

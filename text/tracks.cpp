@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "code_page_932.h"
+#include "dictionary_matcher.h"
 #include "shift_jis.h"
 
 namespace text {
@@ -211,24 +212,59 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
   }
 }
 
+// The dictionary between the marks: a written form never takes a carried character in, and
+// each mark's offset follows the readings before it.
+std::string ApplyAroundMarks(const DictionaryMatcher& dictionary, std::string_view sjis,
+                             std::vector<CarriedChar>& carried) {
+  if (carried.empty()) return dictionary.Apply(sjis);
+  std::string out;
+  out.reserve(sjis.size());
+  std::vector<CarriedChar> moved;
+  moved.reserve(carried.size());
+  std::size_t from = 0;
+  const auto applyUpTo = [&](std::size_t end) {
+    std::size_t replaced = 0;
+    const std::size_t at = out.size();
+    out += dictionary.Apply(sjis.substr(from, end - from), &replaced);
+    if (replaced == 0) return;
+    // A reading that holds U+E000 itself: that mark gets an entry of its own, so the order
+    // never slips.
+    for (std::size_t i = at; i < out.size();) {
+      const Char c = CharAt(out, i);
+      if (c.code == kGaijiMarkSjis) moved.push_back({i, kGaijiMark, 0});
+      i += c.size;
+    }
+  };
+  for (const CarriedChar& c : carried) {
+    applyUpTo(c.offset);
+    moved.push_back({out.size(), c.first, c.second});
+    out.append(sjis.substr(c.offset, 2));
+    from = c.offset + 2;
+  }
+  applyUpTo(sjis.size());
+  carried = std::move(moved);
+  return out;
+}
+
 }  // namespace
 
-PreparedText PrepareText(std::string sjis, const TextPasses& passes) {
+PreparedText PrepareText(CarriedText text, const TextPasses& passes) {
   PreparedText prepared;
+  std::string sjis = std::move(text.sjis);
+  prepared.gaiji = std::move(text.carried);
   if (passes.aozora && IsAozoraText(sjis)) {
-    AozoraText cleaned = CleanAozoraText(std::move(sjis), *passes.aozora);
+    AozoraText cleaned = CleanAozoraText(CarriedText{std::move(sjis), std::move(prepared.gaiji)}, *passes.aozora);
     sjis = std::move(cleaned.text);
     prepared.gaiji = std::move(cleaned.gaiji);
     prepared.headings = std::move(cleaned.headings);
   }
   if (passes.dictionary && !passes.dictionary->empty()) {
     // The readings move the text: headings no longer stand where they did. Their order and
-    // count stay, so they are found again by their text. Gaiji marks are not dictionary
-    // entries' business and keep their order.
+    // count stay, so they are found again by their text.
     std::vector<std::string> headingTexts;
     headingTexts.reserve(prepared.headings.size());
     for (const AozoraHeading& h : prepared.headings) headingTexts.push_back(sjis.substr(h.begin, h.end - h.begin));
-    sjis = passes.dictionary->Apply(sjis);
+    sjis = ApplyAroundMarks(*passes.dictionary, sjis, prepared.gaiji);
     std::size_t from = 0;
     std::vector<AozoraHeading> found;
     for (std::size_t k = 0; k < prepared.headings.size(); ++k) {
@@ -239,16 +275,13 @@ PreparedText PrepareText(std::string sjis, const TextPasses& passes) {
       from = at + heading.size();
     }
     prepared.headings = std::move(found);
-    // So do the gaiji marks; the entries pair with them by order.
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < sjis.size() && next < prepared.gaiji.size();) {
-      const Char c = CharAt(sjis, i);
-      if (c.code == kGaijiMarkSjis) prepared.gaiji[next++].offset = i;
-      i += c.size;
-    }
   }
   prepared.sjis = std::move(sjis);
   return prepared;
+}
+
+PreparedText PrepareText(std::string sjis, const TextPasses& passes) {
+  return PrepareText(CarriedText{std::move(sjis), {}}, passes);
 }
 
 std::size_t SpokenCharacters(std::string_view sjis) { return SpokenBetween(sjis, 0, sjis.size()); }

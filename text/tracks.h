@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aozora_cleanup.h"
+#include "carried_chars.h"
 #include "text_pipeline.h"
 #include "voice2_markup.h"
 
@@ -26,7 +27,10 @@ struct PreparedText {
   std::vector<AozoraHeading> headings;  // only when the clean-up ran
 };
 
-// The clean-up (when asked for and the text has the notation) and the dictionary.
+// The clean-up (when asked for and the text has the notation) and the dictionary, with
+// what the decoding carried following the text through both.
+PreparedText PrepareText(CarriedText text, const TextPasses& passes);
+// For a Shift_JIS text that carries nothing.
 PreparedText PrepareText(std::string sjis, const TextPasses& passes);
 
 // A track is sjis[begin, end), on character boundaries.

@@ -37,16 +37,30 @@ char32_t NextUtf8(std::string_view s, std::size_t& i, bool& ok, bool& truncated)
   return cp;
 }
 
-std::string Utf8ToSjis(std::string_view s) {
-  std::string out;
-  Utf8ToSjis(s, out);
-  return out;
-}
-
-void Utf8ToSjis(std::string_view s, std::string& out) {
+namespace {
+// With a list, what Shift_JIS cannot hold is carried into it (Utf16ToCarried); without
+// one, dropped.
+void Utf8ToSjis(std::string_view s, std::string& out, std::vector<CarriedChar>* carried) {
   const std::uint16_t* const utf16Table = SjisForms();
   StagedOutput<char, 2> staged(out, s.size());  // never longer than the input
   char* o = staged.begin();
+  // A character without a form: its mark where it is carried.
+  const auto carry = [&](char32_t c) {
+    if (!carried || !IsCarried(c)) return;
+    carried->push_back({out.size() + static_cast<std::size_t>(o - staged.begin()), c, 0});
+    *o++ = static_cast<char>(kGaijiMarkSjis >> 8);
+    *o++ = static_cast<char>(kGaijiMarkSjis & 0xFF);
+  };
+  const auto put = [&](char32_t c, std::uint16_t code) {
+    if (code == 0) {
+      carry(c);
+      return;
+    }
+    if (code == kGaijiMarkSjis && carried)  // the source's own U+E000
+      carried->push_back({out.size() + static_cast<std::size_t>(o - staged.begin()), c, 0});
+    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  };
   std::size_t i = (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
   const std::size_t n = s.size();
   while (i < n) {
@@ -59,20 +73,40 @@ void Utf8ToSjis(std::string_view s, std::string& out) {
       if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
         const auto u = static_cast<char16_t>(((b & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu));
         const std::uint16_t code = utf16Table[u];  // no surrogate starts with 0xE1-0xEC
-        if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-        if (code != 0) *o++ = static_cast<char>(code & 0xFF);
+        if (code > 0xFF) {
+          o[0] = static_cast<char>(code >> 8);
+          o[1] = static_cast<char>(code & 0xFF);
+          o += 2;
+        } else {
+          put(u, code);
+        }
         i += 3;
         continue;
       }
     }
-    // A malformed sequence, like a character outside code page 932, is dropped.
+    // A malformed sequence is dropped. A mark is never longer than the sequence it
+    // stands for, two bytes at least.
     bool ok, truncated;
     const char32_t cp = NextUtf8(s, i, ok, truncated);
-    const std::uint16_t code = ok && cp < 0x10000 ? utf16Table[cp] : 0;
-    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-    if (code != 0) *o++ = static_cast<char>(code & 0xFF);
+    if (!ok) continue;
+    put(cp, cp < 0x10000 ? utf16Table[cp] : 0);
   }
   staged.Flush(o);
+}
+}  // namespace
+
+std::string Utf8ToSjis(std::string_view s) {
+  std::string out;
+  Utf8ToSjis(s, out, nullptr);
+  return out;
+}
+
+void Utf8ToSjis(std::string_view s, std::string& out) { Utf8ToSjis(s, out, nullptr); }
+
+CarriedText Utf8ToCarried(std::string_view utf8) {
+  CarriedText text;
+  Utf8ToSjis(utf8, text.sjis, &text.carried);
+  return text;
 }
 
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "carried_chars.h"
 
 namespace text {
 
@@ -12,15 +15,20 @@ inline constexpr char16_t kReplacementChar = u'\uFFFD';
 
 constexpr bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr char32_t CodePointOfPair(char32_t high, char32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
 
 // Drops a leading byte-order mark and each malformed sequence; characters as Utf16ToSjis.
 std::string Utf8ToSjis(std::string_view utf8);
 // The same into a caller's string, whose storage is reused.
 void Utf8ToSjis(std::string_view utf8, std::string& out);
+// The same, carrying what Shift_JIS cannot hold as Utf16ToCarried does.
+CarriedText Utf8ToCarried(std::string_view utf8);
 // UTF-16LE bytes as read from a file (an odd last byte is ignored).
 std::string Utf16LeBytesToSjis(std::string_view bytes);
 // The same over the bytes themselves, which become the text: no second buffer.
 void Utf16LeBytesToSjisInPlace(std::string& bytes);
+// The same, carrying what Shift_JIS cannot hold into `carried` (Utf16ToCarried).
+void Utf16LeBytesToCarriedInPlace(std::string& bytes, std::vector<CarriedChar>& carried);
 std::u16string Utf16LeBytesToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // The same into a caller's string, whose storage is reused.

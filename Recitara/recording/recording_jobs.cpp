@@ -460,15 +460,18 @@ std::basic_string<Char> BlockText(HANDLE data) {
 }  // namespace
 
 // Unicode text that its owner put on the clipboard becomes Shift_JIS by the text core's
-// rule (a no-break space from a web page is a space, an emoji is dropped), where the
-// system's own ANSI copy has a "?" that a voice would read aloud. Text put there as ANSI
-// is taken as its bytes, which the decoding's detection reads (they may be EUC-JP or UTF-8).
+// rule (a no-break space from a web page is a space), where the system's own ANSI copy has
+// a "?" that a voice would read aloud, and is kept whole for the decoding, which carries
+// what Shift_JIS cannot hold (𠮷, an emoji) to the voice. Text put there as ANSI is taken
+// as its bytes, which the decoding's detection reads (they may be EUC-JP or UTF-8).
 int LoadClipboardText(HWND clipboardEdit) {
   if (!OpenClipboard(MainWindow)) return 0;
   std::string copy;
+  std::u16string unicode;
   bool found = false;
   if (HANDLE wide = OwnerPutUnicodeText() ? GetClipboardData(CF_UNICODETEXT) : nullptr) {
-    copy = text::Utf16ToSjis(BlockText<char16_t>(wide));
+    unicode = BlockText<char16_t>(wide);
+    copy = text::Utf16ToSjis(unicode);
     found = true;
   } else if (HANDLE data = GetClipboardData(CF_TEXT)) {
     copy = BlockText<char>(data);
@@ -478,6 +481,7 @@ int LoadClipboardText(HWND clipboardEdit) {
   if (!found) return 0;
   SetWindowTextA(clipboardEdit, "");
   SetWindowTextA(clipboardEdit, copy.c_str());
+  KeepClipboardUnicodeText(std::move(unicode), WindowText(clipboardEdit));
   return 1;
 }
 

@@ -49,7 +49,7 @@ DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* gi
 }
 
 // The control's text as UTF-16, so that a character code page 932 lacks (a no-break space,
-// an emoji) meets the same rule as in every other source instead of the control's "?".
+// 𠮷, an emoji) meets the same rule as in every other source instead of the control's "?".
 // Empty when the control cannot give its text so.
 std::optional<std::u16string> UnicodeText(HWND rich) {
   GETTEXTLENGTHEX lengthOf{GTL_NUMCHARS | GTL_PRECISE, 1200};
@@ -70,10 +70,11 @@ std::optional<std::u16string> UnicodeText(HWND rich) {
 // The rich-text part of decoding, through the hidden RichEdit 1.0 control, or the portable
 // converter where the control is missing. Plain text would come back from the control
 // unchanged, so only rich text makes the round trip.
-std::string RichTextThroughControl(HWND mainWindow, std::string sjis) {
-  if (!text::IsRtf(sjis)) return sjis;
+text::CarriedText RichTextThroughControl(HWND mainWindow, text::CarriedText source) {
+  if (!text::IsRtf(source.sjis)) return source;
   const HWND rich = Control(mainWindow, IDC_RICH_TEXT_BUFFER);
-  if (!rich) return text::RichTextToPlain(std::move(sjis));
+  if (!rich) return text::RichTextToPlain(std::move(source));
+  std::string sjis = std::move(source.sjis);
   // Rich text streamed in stops at the control's text limit, 32,767 characters unless
   // raised; the plain text never has more characters than the source has bytes.
   SendMessageA(rich, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(std::min<std::size_t>(sjis.size() + 1, 0x7FFFFFFE)));
@@ -82,18 +83,18 @@ std::string RichTextThroughControl(HWND mainWindow, std::string sjis) {
   SendMessageA(rich, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
   sjis = std::string();
   const std::optional<std::u16string> wide = UnicodeText(rich);
-  std::string plain = wide ? text::Utf16ToSjis(*wide) : WindowText(rich);
+  text::CarriedText plain = wide ? text::Utf16ToCarried(*wide) : text::CarriedText{WindowText(rich), {}};
   SetWindowTextA(rich, "");  // the control need not hold a copy of the source
   return plain;
 }
 
 // The passes before the markup, with the live settings.
-PreparedSource Prepare(HWND mainWindow, std::string sjis, const text::DictionaryMatcher* dictionary) {
+PreparedSource Prepare(HWND mainWindow, text::CarriedText decoded, const text::DictionaryMatcher* dictionary) {
   PreparedSource result;
   text::TextPasses passes;
   passes.dictionary = dictionary;
   if (AozoraCleanup) passes.aozora = AozoraRubyBase ? text::AozoraRuby::kBase : text::AozoraRuby::kReading;
-  result.text = text::PrepareText(std::move(sjis), passes);
+  result.text = text::PrepareText(std::move(decoded), passes);
   result.voice2 = ReadVoice2(mainWindow);
   return result;
 }
@@ -151,17 +152,34 @@ PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, con
       if (!SetFilePointerEx(file.get(), zero, &at, FILE_CURRENT) || at.QuadPart != size.QuadPart)
         return Failure(DecodeStatus::CannotRead, GetLastError());
     }
-    std::string sjis = text::FileBytesToShiftJis(std::move(bytes), position);
-    sjis = RichTextThroughControl(mainWindow, std::move(sjis));
-    return Prepare(mainWindow, std::move(sjis), dictionary);
+    text::CarriedText decoded = text::FileBytesToShiftJis(std::move(bytes), position);
+    decoded = RichTextThroughControl(mainWindow, std::move(decoded));
+    return Prepare(mainWindow, std::move(decoded), dictionary);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
   }
 }
 
+namespace {
+struct KeptClipboardText {
+  std::u16string text;
+  std::string shown;
+};
+KeptClipboardText& KeptClipboard() {
+  static KeptClipboardText kept;
+  return kept;
+}
+}  // namespace
+
+void KeepClipboardUnicodeText(std::u16string text, std::string shown) {
+  KeptClipboard() = {std::move(text), std::move(shown)};
+}
+
 PreparedSource PrepareClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
   try {
     std::string bytes = WindowText(Control(mainWindow, IDC_CLIPBOARD_EDIT));
+    const KeptClipboardText& kept = KeptClipboard();
+    if (!kept.text.empty() && bytes == kept.shown) return Prepare(mainWindow, text::Utf16ToCarried(kept.text), dictionary);
     return Prepare(mainWindow, text::ClipboardBytesToShiftJis(std::move(bytes)), dictionary);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);

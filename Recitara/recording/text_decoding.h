@@ -53,5 +53,12 @@ DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath,
 // The text in ClipboardEdit: its code always detected, never a rich-text pass.
 DecodedText DecodeClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary = nullptr);
 
+// ClipboardEdit holds Shift_JIS: when the clipboard's owner put Unicode text there, the
+// text is kept here too, with what the edit was given, so that the decoding of the
+// clipboard carries what Shift_JIS cannot hold (𠮷, an emoji) to the voice as a file's
+// decoding does. Used only while the edit still shows `shown`. Called on the user-interface
+// thread before a job starts; the job's worker reads it.
+void KeepClipboardUnicodeText(std::u16string text, std::string shown);
+
 // Message-box wording for a status other than Ok (Shift_JIS).
 const char* DecodeStatusMessage(DecodeStatus status);

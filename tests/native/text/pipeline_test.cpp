@@ -121,8 +121,8 @@ TEST(Pipeline, Voice2MarkupAsItConvertsIsMarkupThenConversion) {
 }
 
 TEST(Pipeline, ClipboardAlwaysDetected) {
-  EXPECT_EQ(text::ClipboardBytesToShiftJis(Encoded("UTF-8", u"あい") + '\0'), "\x82\xA0\x82\xA2");
-  EXPECT_EQ(text::ClipboardBytesToShiftJis("{\\rtf1 x}"), "{\\rtf1 x}");  // no rich-text pass
+  EXPECT_EQ(text::ClipboardBytesToShiftJis(Encoded("UTF-8", u"あい") + '\0').sjis, "\x82\xA0\x82\xA2");
+  EXPECT_EQ(text::ClipboardBytesToShiftJis("{\\rtf1 x}").sjis, "{\\rtf1 x}");  // no rich-text pass
 }
 
 // The native tool prints what a recording would speak.

@@ -121,10 +121,10 @@ TEST_F(Decoding, RichTextWithLiteralTrailBytes) {
 }
 
 // A character code page 932 lacks is never a spoken "?": spaces are spaces, a best fit is
-// taken, the rest is dropped; alike through the control, the portable converter and the
-// plain-text code pages.
+// taken, the rest (an emoji) is carried to the voice; alike through the control, the
+// portable converter and the plain-text code pages.
 TEST_F(Decoding, CharactersOutside932AreNeverAQuestionMark) {
-  const std::wstring expected = L"a b cafe!";
+  const std::wstring expected = L"a b cafe\xD83D\xDE00!";
   const std::string rtf = "{\\rtf1\\ansi\\ansicpg932 a\\~b\\u8195?cafe\\u-10179?\\u-8704?!}";
   EXPECT_EQ(DecodeTextFile(MainWindow, TempFile("outside.rtf", rtf)).text, expected);
   const std::u16string portable = text::DecodeFileBytes(rtf, text::kCharCodeAuto, std::nullopt);
@@ -136,6 +136,22 @@ TEST_F(Decoding, CharactersOutside932AreNeverAQuestionMark) {
   for (const auto& c : cases) {
     Select(CharCodeCombo, c.position);
     EXPECT_EQ(DecodeTextFile(MainWindow, TempFile("outside.txt", *c.bytes)).text, expected) << c.position;
+  }
+}
+
+// 𠮷田農園 (U+20BB7, beyond code page 932) reaches the voice as the text says it, from UTF-8
+// by detection or by choice, from UTF-16 and from rich text through the control.
+TEST_F(Decoding, CharactersBeyond932ReachTheVoice) {
+  const std::wstring name = L"\xD842\xDFB7\u7530\u8FB2\u5712";
+  const std::string utf8 = "\xF0\xA0\xAE\xB7\xE7\x94\xB0\xE8\xBE\xB2\xE5\x9C\x92";
+  const std::string utf16(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+  const std::string rtf = "{\\rtf1\\ansi\\ansicpg932 \\u-10174?\\u-8265?\\'93\\'63\\'94\\'5f\\'89\\'80}";
+  const struct { const std::string* bytes; int position; } cases[] = {{&utf8, 0}, {&utf8, 3}, {&utf16, 4}, {&rtf, 0}};
+  for (const auto& c : cases) {
+    Select(CharCodeCombo, c.position);
+    const DecodedText d = DecodeTextFile(MainWindow, TempFile("beyond.txt", *c.bytes));
+    EXPECT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_EQ(d.text, name) << c.position;
   }
 }
 
@@ -217,10 +233,12 @@ void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& blocks) {
 std::string Utf16Block(const std::wstring& w) { return std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2); }
 
 // Unicode text on the clipboard meets the same rule as a file's (no "?" where the system's
-// ANSI copy has one); text put there as ANSI keeps its bytes for the detection.
+// ANSI copy has one, 𠮷 and an emoji carried to the voice); text put there as ANSI keeps
+// its bytes for the detection.
 TEST_F(Decoding, ClipboardUnicodeTextByTheSameRule) {
   const struct { const char* what; std::vector<std::pair<UINT, std::string>> blocks; std::wstring spoken; } cases[] = {
-      {"Unicode only", {{CF_UNICODETEXT, Utf16Block(L"a\u00A0b\xD83D\xDE00\u300Cx\u300D")}}, L"a b\u300Cx\u300D"},
+      {"Unicode only", {{CF_UNICODETEXT, Utf16Block(L"a\u00A0b\xD83D\xDE00\xD842\xDFB7\u300Cx\u300D")}},
+       L"a b\xD83D\xDE00\xD842\xDFB7\u300Cx\u300D"},
       // EUC-JP: Wine's edit control keeps its text as UTF-16, so UTF-8 bytes, which are no
       // code page 932 text, do not survive ClipboardEdit there.
       {"ANSI only, EUC-JP bytes", {{CF_TEXT, kEuc}}, kSpoken},
