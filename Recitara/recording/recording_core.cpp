@@ -326,20 +326,21 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
           std::string_view(decoded.text.sjis).substr(tracks[k].begin, tracks[k].end - tracks[k].begin));
       platform.ShowProgress({i + 1, sources.size(), k + 1, tracks.size(), spoken, spokenDone, spokenTrack,
                              trackText.size()});
-      platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
+      const RecordEnd recorded = platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
       spokenDone += spokenTrack;
-      if (platform.CancelRequested()) {
-        // The finished tracks stay; the one that was being made goes.
+      if (recorded == RecordEnd::Stopped) {
+        // The finished tracks stay; the one the cancel cut short goes.
         platform.RemoveFile(wavPath);
         outcome.tracks += k;
         return cancelled();
       }
+      if (platform.CancelRequested()) {
+        // The track was finished before the request was seen: it stays, as a wave file.
+        outcome.tracks += k + 1;
+        return cancelled();
+      }
 
       if (mp3Mode) {
-        if (platform.CancelRequested()) {
-          outcome.tracks += k + 1;
-          return cancelled();
-        }
         if (!platform.FileExists(config.converterPath)) {
           outcome.converterMissing = true;
         } else {

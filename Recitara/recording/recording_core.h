@@ -145,6 +145,11 @@ struct ProcessRun {
   unsigned long exitCode = 0;  // when it exited
 };
 
+// How a recording ended: the whole text is in its file; a cancel stopped the voice part-way
+// (the file is unfinished); or the text could not all be written (the stream refused to
+// grow, the disk is full: the file holds what was spoken).
+enum class RecordEnd { Complete, Stopped, Incomplete };
+
 // What the job needs from the platform. Every call is made from the job's worker.
 class JobPlatform {
 public:
@@ -161,8 +166,9 @@ public:
   virtual int QualityPosition() = 0;
   // Reads and decodes the source; false when it cannot be read.
   virtual bool Decode(const Source& source, DecodedSource& decoded) = 0;
-  // Speaks the text into the wave file; returns when it is written.
-  virtual void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // Speaks the text into the wave file; returns when it is written, or within a second of a
+  // cancel request, which stops the voice.
+  virtual RecordEnd Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
   // The recording voice's pace, measured once for a voice and rate and kept; unknown when it
   // cannot be measured.
   virtual VoicePace MeasuredPace() = 0;
@@ -220,9 +226,9 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 // The whole job over the sources in order, with its check points:
 //   at the start, a pending request records nothing (the speech library's tear-down);
 //   after decoding a source: no file of it;
-//   after its recording: its wave file is deleted;
-//   before the conversion, and while the converter runs (which ends it): its wave file
-//   stays, no MP3;
+//   while a track is spoken (the platform stops the voice): that track's file is deleted;
+//   after a track was spoken whole, and while the converter runs (which ends it): its wave
+//   file stays, no MP3;
 //   after the final pause: the MP3 that the last source made is deleted.
 // Each check that finds a request clears it and ends the job as cancelled. A source that
 // cannot be read is skipped. In MP3 mode the wave file is deleted only when the converter

@@ -93,12 +93,13 @@ public:
     decoded.voice2 = std::move(prepared.voice2);
     return true;
   }
-  void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) override {
+  recording::RecordEnd Record(const std::string& wavPath, const std::u16string& text, bool xml,
+                              int formatCode) override {
     RecordingState.currentOutputPath = wavPath;
     // The same units as RecSAPI's text: handed over as they stand, not copied.
     static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(), xml,
-                   formatCode);
+    return speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(),
+                          xml, formatCode, RecordingState.cancelEvent.load());
   }
   void AbortRecording() override {
     speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
@@ -257,12 +258,16 @@ recording::Source EntrySource(int position) {
 INT_PTR RunJobDialog(Job& job) {
   RecordingState.cancelRequested.store(0);
   RecordingState.recDialogWindow.store(nullptr);
+  // Manual reset: once set, every later recording of the job stops at once too.
+  scoped::KernelHandle cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  RecordingState.cancelEvent.store(cancelEvent.get());
   auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(job.mainWindow, GWLP_HINSTANCE));
   const INT_PTR result =
       DialogBoxParamA(instance, "RecDialog", job.mainWindow, RecDialogProc, reinterpret_cast<LPARAM>(&job));
   // The worker has nothing left to do but return; the job must outlive it.
   if (job.worker) WaitForSingleObject(job.worker.get(), INFINITE);
   RecordingState.recDialogWindow.store(nullptr);
+  RecordingState.cancelEvent.store(nullptr);
   return result;
 }
 
@@ -408,6 +413,8 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         RecordingState.cancelRequested.store(1);
+        // The event outlives the dialog: the job closes it only after the dialog has ended.
+        if (HANDLE stop = RecordingState.cancelEvent.load()) SetEvent(stop);
         SetWindowTextA(dialog, kCancelTitle);
         SetDlgItemTextA(dialog, IDC_REC_DIALOG_TEXT, kCancelText);
         return TRUE;

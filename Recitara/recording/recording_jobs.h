@@ -17,6 +17,10 @@ struct RecordingStateRecord {
   // Set by RecDialog when the user asks to cancel; cleared by the worker when it ends the job
   // as cancelled, and by every new job before it starts: a request belongs to its own job.
   std::atomic<int> cancelRequested{0};
+  // Signalled by RecDialog with the request: it stops the voice of the track being recorded.
+  // Made by each job before its dialog opens and closed once the dialog and the worker are
+  // gone; null between jobs.
+  std::atomic<HANDLE> cancelEvent{nullptr};
   // The open RecDialog; the worker closes it by a message, so the dialog ends on its own thread.
   std::atomic<HWND> recDialogWindow{nullptr};
   // The wave file of the source being recorded; the worker's alone while a job runs.

@@ -99,6 +99,7 @@ public:
   int quality = 0;
   Converter converter = Converter::Succeeds;
   int cancelAtCheck = 0;  // the n-th look at the request (1-based) finds one; 0: never
+  int cancelWhileRecording = 0;  // the n-th recording (1-based) is cancelled while spoken; 0: none
   bool pendingAtStart = false;
   int checks = 0;
   bool cancel = false;
@@ -147,11 +148,19 @@ public:
     out.text.sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
     return true;
   }
-  void Record(const std::string& wav, const std::u16string& text, bool, int code) override {
+  RecordEnd Record(const std::string& wav, const std::u16string& text, bool, int code) override {
     recordings.emplace_back(wav, code);
     spokenTexts.push_back(text);
-    files[wav] = 1000;
     nowMs += 200;  // speaking takes time
+    // The user cancels while this recording is spoken, or did before it began: the voice
+    // stops with the file part-written.
+    if (static_cast<int>(recordings.size()) == cancelWhileRecording) cancel = true;
+    if (cancel) {
+      files[wav] = 400;
+      return RecordEnd::Stopped;
+    }
+    files[wav] = 1000;
+    return RecordEnd::Complete;
   }
   VoicePace MeasuredPace() override {
     ++paceMeasurements;
@@ -351,29 +360,34 @@ TEST(RecordingJob, UnreadableSourcesAreSkippedAndCounted) {
 }
 
 // Cancelling during the third of five entries, at each of its check points. Checks are
-// counted: 1 is the start, then per source "decoded", "recorded" and in MP3 mode
-// "before converting", then the final one after the pause.
+// counted: 1 is the start, then per source "decoded" and "recorded", then the final one
+// after the pause. A cancel while a source is spoken stops its voice.
 TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
   struct Case {
     const char* point;
     int quality;
-    int check;
+    int check;      // or
+    int recording;  // cancelled while spoken
     std::set<std::string> left;
     std::vector<size_t> recorded;
+    size_t tracks;
   } cases[] = {
-      {"start", 0, 1, {}, {}},
-      {"third decoded", 0, 1 + 2 * 2 + 1, {"1.wav", "2.wav"}, {0, 1}},
-      {"third recorded", 0, 1 + 2 * 2 + 2, {"1.wav", "2.wav"}, {0, 1}},
-      {"final, wave mode", 0, 1 + 5 * 2 + 1, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}},
-      {"third decoded, mp3", 10, 1 + 2 * 3 + 1, {"1.mp3", "2.mp3"}, {0, 1}},
-      {"third recorded, mp3", 10, 1 + 2 * 3 + 2, {"1.mp3", "2.mp3"}, {0, 1}},
-      {"third before converting", 10, 1 + 2 * 3 + 3, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}},
-      {"final, mp3", 10, 1 + 5 * 3 + 1, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}, {0, 1, 2, 3, 4}},
+      {"start", 0, 1, 0, {}, {}, 0},
+      {"third decoded", 0, 1 + 2 * 2 + 1, 0, {"1.wav", "2.wav"}, {0, 1}, 2},
+      {"third spoken", 0, 0, 3, {"1.wav", "2.wav"}, {0, 1}, 2},
+      // Spoken whole before the request was seen: a finished recording stays.
+      {"third recorded", 0, 1 + 2 * 2 + 2, 0, {"1.wav", "2.wav", "3.wav"}, {0, 1}, 3},
+      {"final, wave mode", 0, 1 + 5 * 2 + 1, 0, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}, 5},
+      {"third decoded, mp3", 10, 1 + 2 * 2 + 1, 0, {"1.mp3", "2.mp3"}, {0, 1}, 2},
+      {"third spoken, mp3", 10, 0, 3, {"1.mp3", "2.mp3"}, {0, 1}, 2},
+      {"third recorded, mp3", 10, 1 + 2 * 2 + 2, 0, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}, 3},
+      {"final, mp3", 10, 1 + 5 * 2 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}, {0, 1, 2, 3, 4}, 5},
   };
   for (const Case& c : cases) {
     FakePlatform p;
     p.quality = c.quality;
     p.cancelAtCheck = c.check;
+    p.cancelWhileRecording = c.recording;
     JobOutcome out = RunRecordingJob(Entries({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}), kConfig, p);
     EXPECT_EQ(out.end, JobEnd::Cancelled) << c.point;
     EXPECT_EQ(p.Names(), c.left) << c.point;
@@ -381,6 +395,12 @@ TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
     EXPECT_EQ(p.aborts, c.check == 1 ? 1 : 0) << c.point;
     EXPECT_EQ(p.recordings.empty(), c.check == 1) << c.point;
     EXPECT_EQ(out.recorded, c.recorded) << c.point;
+    EXPECT_EQ(out.tracks, c.tracks) << c.point;
+    // Stopped while spoken: the job goes no further, no converter is run for it.
+    if (c.recording) {
+      EXPECT_EQ(p.recordings.size(), 3u) << c.point;
+      EXPECT_EQ(p.commandLines.size(), c.quality == 10 ? 2u : 0u) << c.point;
+    }
   }
 }
 
@@ -397,7 +417,7 @@ TEST(RecordingJob, FinalCancelInMp3ModeWhoseConversionFailedKeepsTheWave) {
   FakePlatform p;
   p.quality = 10;
   p.converter = Converter::Fails;
-  p.cancelAtCheck = 1 + 3 + 1;
+  p.cancelAtCheck = 1 + 2 + 1;
   RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
   EXPECT_EQ(p.Names(), std::set<std::string>{"memo.wav"});
 }
@@ -406,7 +426,7 @@ TEST(RecordingJob, ASkippedLastSourceDoesNotMakeTheFinalCancelDeleteAnEarlierMp3
   FakePlatform p;
   p.quality = 10;
   p.unreadable = {"b.txt"};
-  p.cancelAtCheck = 1 + 3 + 1;  // a.txt: 3 checks; b.txt: none (skipped); then the final one
+  p.cancelAtCheck = 1 + 2 + 1;  // a.txt: 2 checks; b.txt: none (skipped); then the final one
   RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
   EXPECT_EQ(p.Names(), std::set<std::string>{"a.mp3"});
 }
@@ -547,9 +567,7 @@ TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {
     FakePlatform p;
     p.quality = quality;
     p.texts["novel.txt"] = Sentences(300);
-    // Checks: the start, after decoding, track 1's one (wave) or two (MP3), then the one
-    // after track 2 is spoken.
-    p.cancelAtCheck = quality == 10 ? 1 + 1 + 2 + 1 : 1 + 1 + 1 + 1;
+    p.cancelWhileRecording = 2;
     const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
     EXPECT_EQ(out.end, JobEnd::Cancelled);
     EXPECT_EQ(p.Names(), std::set<std::string>{quality == 10 ? "novel_01.mp3" : "novel_01.wav"}) << quality;

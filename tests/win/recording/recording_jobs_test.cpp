@@ -864,6 +864,65 @@ TEST_F(RecordingTest, TheWaveLimitCutsAnUnsplitTextAndSaysSo) {
             std::vector<std::string>{"テキスト録音が終了しました。WAV形式の上限を超えるため、3個のトラックに分けました。"});
 }
 
+// The SAPI stand-in's account of what the voices did, for one scope: a "purge" line when a
+// voice was purged, and per spoken text its pieces and a "job=" line when it ends.
+struct SapiLog {
+  std::string path = TempRoot() + "\\rec-sapi.log";
+  SapiLog() {
+    DeleteFileA(path.c_str());
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", path.c_str());
+  }
+  ~SapiLog() {
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", nullptr);
+    DeleteFileA(path.c_str());
+  }
+  std::vector<std::string> Lines(const char* prefix) const {
+    std::vector<std::string> out;
+    const std::string text = ReadAll(path);
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(at, end - at);
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+      at = end + 2;
+    }
+    return out;
+  }
+};
+
+// Esc while a long unsplit text is spoken stops its voice there: the stand-in is purged and
+// its job ends with a small part of the text in samples, the unfinished file goes, the
+// finished one before it stays, and the job ends as cancelled.
+TEST_F(RecordingTest, CancelStopsTheTrackBeingSpoken) {
+  const std::string folder = TestFolder("cancel-now");
+  std::string novel;
+  for (int i = 0; i < 100; ++i) novel += "あいうえお";  // 500 characters: 20 s at 40 ms each
+  WriteSjis(folder + "\\first.txt", kPlain);
+  WriteSjis(folder + "\\novel.txt", novel);
+  RegisterFiles(folder, {"first.txt", "novel.txt"});
+  SlowVoice();
+  SapiLog log;
+  JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
+    ASSERT_TRUE(WaitFor([&] { return RecText(rec, IDC_REC_PROGRESS_TEXT).rfind("2/2", 0) == 0 &&
+                                      Exists(kData + "\\novel.wav"); }, 30000));
+    Sleep(300);
+    Cancel(rec);
+  });
+  EXPECT_EQ(run.titleAfterCancel, "テキスト録音のキャンセル");
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"first.wav"});
+  EXPECT_EQ(log.Lines("purge ").size(), 1u);
+  const std::vector<std::string> jobs = log.Lines("job=");
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs[0].find("result=done"), std::string::npos) << jobs[0];
+  EXPECT_NE(jobs[1].find("result=stopped"), std::string::npos) << jobs[1];
+  // 500 characters of 60 ms at 11.025 kHz are 330,750 samples; the voice stopped long before.
+  const std::size_t at = jobs[1].find("samples=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stoul(jobs[1].substr(at + 8)), 330750u / 4) << jobs[1];
+  EXPECT_TRUE(Announcements().empty());
+  EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
+}
+
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
 // atomic type for every access, reads included.
 static_assert(std::is_same_v<decltype(PreviewBusy), std::atomic<int>>);
