@@ -221,6 +221,20 @@ private:
   const text::DictionaryMatcher& dictionary_;
 };
 
+// Hands the speech library's position function to the dialog for as long as this lives: it
+// is made after the library is loaded and goes before the library is freed. Both messages
+// are sent, not posted: a posted message could be served after the library is gone.
+class DialogPositionSource {
+public:
+  explicit DialogPositionSource(SpeechRecorder::PositionFn position) {
+    SendMessageA(RecordingState.recDialogWindow.load(), kRecSpeechLoadedMessage, 0,
+                 reinterpret_cast<LPARAM>(reinterpret_cast<void*>(position)));
+  }
+  ~DialogPositionSource() { SendMessageA(RecordingState.recDialogWindow.load(), kRecSpeechUnloadingMessage, 0, 0); }
+  DialogPositionSource(const DialogPositionSource&) = delete;
+  DialogPositionSource& operator=(const DialogPositionSource&) = delete;
+};
+
 // The sources were settled by the command.
 DWORD RunJob(Job& job) {
   int result = kDialogNoSpeech;
@@ -230,14 +244,13 @@ DWORD RunJob(Job& job) {
       // Read once for the whole job: a change made meanwhile applies from the next job.
       const text::DictionaryMatcher dictionary = LoadDictionaryMatcher();
       Win32JobPlatform platform(job.mainWindow, speech, dictionary);
-      RecordingState.recPosition.store(speech.position());
+      const DialogPositionSource position(speech.position());
       recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
       config.splitAtHeadings = recitara::SplitsAtHeadings(RecordingSplit);
       config.splitMinutes = recitara::TrackMinutesOfSplit(RecordingSplit);
       config.wavLimitBytes = RecordingState.wavLimitBytes;
       job.outcome = recording::RunRecordingJob(job.sources, config, platform);
       result = static_cast<int>(job.outcome.end);
-      RecordingState.recPosition.store(nullptr);  // the library goes with the recorder
     } else {
       job.speechMissing = true;
     }
@@ -354,6 +367,11 @@ LRESULT CALLBACK RecTextProc(HWND text, UINT message, WPARAM wParam, LPARAM lPar
 
 constexpr UINT_PTR kProgressTimer = 1;
 
+// The speech library's position function while the job's library is loaded, else null. The
+// dialog's thread alone reads and writes it: the worker hands it over and takes it back by
+// messages that thread serves, so it can never be called after the library is freed.
+SpeechRecorder::PositionFn DialogPosition = nullptr;
+
 // The furthest the voice was seen in the current track; the dialog's thread alone uses it.
 struct {
   std::size_t file = 0, track = 0;
@@ -372,7 +390,7 @@ std::string ProgressLine() {
   }
   // The library forgets the position once a track is in its file, before the worker moves
   // on: the furthest position seen in a track stands, so the line never goes back.
-  const auto ask = RecordingState.recPosition.load();
+  const SpeechRecorder::PositionFn ask = DialogPosition;
   long position = ask ? ask() : -1;
   if (SeenPosition.file != progress.file || SeenPosition.track != progress.track)
     SeenPosition = {progress.file, progress.track, -1};
@@ -399,6 +417,7 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         RecordingState.progressKnown = false;
       }
       SeenPosition = {0, 0, -1};
+      DialogPosition = nullptr;
       SetTimer(dialog, kProgressTimer, kProgressTimerMs, nullptr);
       if (HWND text = GetDlgItem(dialog, IDC_REC_DIALOG_TEXT)) {
         SetPropA(text, "RecitaraPreviousProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(text, GWLP_WNDPROC)));
@@ -420,7 +439,15 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
       }
       return FALSE;
+    case kRecSpeechLoadedMessage:
+      DialogPosition = reinterpret_cast<SpeechRecorder::PositionFn>(reinterpret_cast<void*>(lParam));
+      return TRUE;
+    case kRecSpeechUnloadingMessage:
+      DialogPosition = nullptr;
+      KillTimer(dialog, kProgressTimer);
+      return TRUE;
     case kEndRecDialogMessage:
+      DialogPosition = nullptr;
       KillTimer(dialog, kProgressTimer);
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
       return TRUE;

@@ -923,6 +923,76 @@ TEST_F(RecordingTest, CancelStopsTheTrackBeingSpoken) {
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
+// What the recording dialog's thread served, seen by hooks on it: the position function
+// handed over and taken back, each with whether the speech library was loaded then, and
+// the refresh timer's ticks.
+struct DialogEvent {
+  UINT message;
+  DWORD thread;
+  bool speechLoaded;
+};
+std::vector<DialogEvent> DialogEvents;
+
+void NoteDialogEvent(UINT message) {
+  DialogEvents.push_back({message, GetCurrentThreadId(), GetModuleHandleA("HFSpeech.dll") != nullptr});
+}
+
+LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (sent->message == kRecSpeechLoadedMessage || sent->message == kRecSpeechUnloadingMessage))
+    NoteDialogEvent(sent->message);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK PostedMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* posted = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && posted->message == WM_TIMER &&
+      posted->hwnd == RecordingState.recDialogWindow.load())
+    NoteDialogEvent(WM_TIMER);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog's refresh asks the speech library how far its voice has got. The library is
+// freed by the worker; the dialog's own thread lets go of the function first, in a message
+// it serves while the library is still loaded, and stops its refresh there: no call can be
+// half-way or come afterwards.
+TEST_F(RecordingTest, TheDialogLetsGoOfTheSpeechLibraryOnItsOwnThreadBeforeItIsFreed) {
+  const std::string folder = TestFolder("unload");
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "あいうえお";
+  WriteSjis(folder + "\\unload.txt", text);
+  RegisterFiles(folder, {"unload.txt"});
+  SlowVoice();  // four seconds: the refresh ticks meanwhile
+  DialogEvents.clear();
+  HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, SentMessageHook, nullptr, GetCurrentThreadId());
+  HHOOK posted = SetWindowsHookExA(WH_GETMESSAGE, PostedMessageHook, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(sent && posted);
+  RunJob(CMD_RECORD_ALL);
+  UnhookWindowsHookEx(sent);
+  UnhookWindowsHookEx(posted);
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"unload.wav"});
+  EXPECT_EQ(GetModuleHandleA("HFSpeech.dll"), nullptr) << "the job freed the library";
+
+  const auto unloading = std::find_if(DialogEvents.begin(), DialogEvents.end(),
+                                      [](const DialogEvent& e) { return e.message == kRecSpeechUnloadingMessage; });
+  ASSERT_NE(unloading, DialogEvents.end()) << "the dialog was never told to let go";
+  ASSERT_FALSE(DialogEvents.empty());
+  EXPECT_EQ(DialogEvents.front().message, kRecSpeechLoadedMessage);
+  EXPECT_GE(std::count_if(DialogEvents.begin(), unloading, [](const DialogEvent& e) { return e.message == WM_TIMER; }), 2)
+      << "the refresh ran while the voice spoke";
+  for (auto e = DialogEvents.begin(); e != DialogEvents.end(); ++e) {
+    EXPECT_EQ(e->thread, GetCurrentThreadId()) << "served on the dialog's thread";
+    if (e <= unloading) {
+      EXPECT_TRUE(e->speechLoaded) << "the library was loaded while the dialog held it";
+    } else {
+      EXPECT_NE(e->message, static_cast<UINT>(WM_TIMER)) << "the refresh went on after it let go";
+    }
+  }
+  EXPECT_EQ(std::count_if(DialogEvents.begin(), DialogEvents.end(),
+                          [](const DialogEvent& e) { return e.message == kRecSpeechUnloadingMessage; }),
+            1);
+}
+
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
 // atomic type for every access, reads included.
 static_assert(std::is_same_v<decltype(PreviewBusy), std::atomic<int>>);
