@@ -296,10 +296,8 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     return cancelled();
   }
 
-  std::string lastMp3;  // the MP3 file that the last track made, if it made one
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
-    lastMp3.clear();
     const int quality = platform.QualityPosition();
     const bool mp3Mode = IsMp3Quality(quality);
     const int formatCode = JobFormatCode(quality);
@@ -320,7 +318,6 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     std::size_t spokenDone = 0;
     for (std::size_t k = 0; k < tracks.size(); ++k) {
       const std::string& wavPath = paths[k];
-      lastMp3.clear();
       const std::u16string trackText = text::TrackText(decoded.text, tracks[k], decoded.voice2);
       const std::size_t spokenTrack = text::SpokenCharacters(
           std::string_view(decoded.text.sjis).substr(tracks[k].begin, tracks[k].end - tracks[k].begin));
@@ -352,7 +349,6 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
           // failed or ended converter left, lest it be listed and keep the name taken.
           if (run.end == ProcessRun::End::Exited && run.exitCode == 0 && platform.FileSize(mp3Path) > 0) {
             platform.RemoveFile(wavPath);
-            lastMp3 = mp3Path;
           } else if (platform.FileExists(mp3Path)) {
             platform.RemoveFile(mp3Path);
           }
@@ -369,10 +365,8 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
   }
 
   platform.Sleep(kFinalPauseMs);
-  if (platform.CancelRequested()) {
-    if (!lastMp3.empty()) platform.RemoveFile(lastMp3);
-    return cancelled();
-  }
+  // Every track is finished by now: a late request ends the job as cancelled and keeps them.
+  if (platform.CancelRequested()) return cancelled();
   outcome.end = JobEnd::Finished;
   return outcome;
 }

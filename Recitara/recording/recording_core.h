@@ -229,7 +229,8 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 //   while a track is spoken (the platform stops the voice): that track's file is deleted;
 //   after a track was spoken whole, and while the converter runs (which ends it): its wave
 //   file stays, no MP3;
-//   after the final pause: the MP3 that the last source made is deleted.
+//   after the final pause: nothing changes on disk, since every track is finished; a
+//   finished track is never deleted.
 // Each check that finds a request clears it and ends the job as cancelled. A source that
 // cannot be read is skipped. In MP3 mode the wave file is deleted only when the converter
 // exited with 0 and left a non-empty MP3 file; otherwise whatever the converter left under

@@ -381,7 +381,8 @@ TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
       {"third decoded, mp3", 10, 1 + 2 * 2 + 1, 0, {"1.mp3", "2.mp3"}, {0, 1}, 2},
       {"third spoken, mp3", 10, 0, 3, {"1.mp3", "2.mp3"}, {0, 1}, 2},
       {"third recorded, mp3", 10, 1 + 2 * 2 + 2, 0, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}, 3},
-      {"final, mp3", 10, 1 + 5 * 2 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}, {0, 1, 2, 3, 4}, 5},
+      // After the last track is finished a cancel changes nothing on disk.
+      {"final, mp3", 10, 1 + 5 * 2 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}, {0, 1, 2, 3, 4}, 5},
   };
   for (const Case& c : cases) {
     FakePlatform p;
@@ -572,6 +573,22 @@ TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {
     EXPECT_EQ(out.end, JobEnd::Cancelled);
     EXPECT_EQ(p.Names(), std::set<std::string>{quality == 10 ? "novel_01.mp3" : "novel_01.wav"}) << quality;
     EXPECT_EQ(out.tracks, 1u);
+  }
+}
+
+// Esc in the pause after the last track of a set: every track is finished and stays.
+TEST(TrackJob, CancelInTheFinalPauseKeepsEveryTrack) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.texts["novel.txt"] = Sentences(300);
+    p.cancelAtCheck = 1 + 1 + 3 + 1;  // the start, decoded, one a track, then the final one
+    const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
+    EXPECT_EQ(out.end, JobEnd::Cancelled) << quality;
+    EXPECT_FALSE(p.cancel) << quality;
+    const std::string ext = quality == 10 ? ".mp3" : ".wav";
+    EXPECT_EQ(p.Names(), (std::set<std::string>{"novel_01" + ext, "novel_02" + ext, "novel_03" + ext})) << quality;
+    EXPECT_EQ(out.tracks, 3u) << quality;
   }
 }
 

@@ -675,7 +675,8 @@ TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
-TEST_F(RecordingTest, CancelInTheFinalPauseDeletesTheLastMp3) {
+// Every track is finished when the job pauses before it ends: a cancel then keeps them all.
+TEST_F(RecordingTest, CancelInTheFinalPauseKeepsEveryMp3) {
   const std::string folder = TestFolder("cancel-final");
   WriteSjis(folder + "\\a.txt", kPlain);
   WriteSjis(folder + "\\b.txt", kPlain);
@@ -686,7 +687,9 @@ TEST_F(RecordingTest, CancelInTheFinalPauseDeletesTheLastMp3) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\b.mp3") && !Exists(kData + "\\b.wav"); }, 30000));
     Cancel(rec);
   });
-  EXPECT_EQ(Recordings(), std::vector<std::string>{"a.mp3"});
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
 TEST_F(RecordingTest, ALateCancelDoesNotCancelTheNextJob) {
