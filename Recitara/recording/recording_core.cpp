@@ -331,6 +331,15 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
         outcome.tracks += k;
         return cancelled();
       }
+      if (recorded == RecordEnd::Incomplete) {
+        // Whatever the estimate said, the file could not take the whole text: the job must
+        // not go on as if it had, nor take away what was written.
+        platform.ClearCancelRequest();
+        outcome.tracks += k + 1;
+        outcome.incompleteFile = wavPath;
+        outcome.end = JobEnd::Failed;
+        return outcome;
+      }
       if (platform.CancelRequested()) {
         // The track was finished before the request was seen: it stays, as a wave file.
         outcome.tracks += k + 1;
@@ -381,22 +390,29 @@ std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int 
   request.atHeadings = config.splitAtHeadings;
   if (!byLength && !nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
-  // Measured only when the answer can change the plan.
-  const VoicePace measured = platform.MeasuredPace();
-  if (byLength) {
-    const VoicePace pace = measured.known() ? measured : kTypicalPace;
-    request.targetCharacters = LengthForMinutes(pace, config.splitMinutes);
+  // Measured only when the answer can change the plan; voice 2 only when it speaks.
+  const VoicePace measured = platform.MeasuredPace(std::nullopt);
+  const VoicePace measured2 = source.voice2 ? platform.MeasuredPace(source.voice2) : VoicePace{};
+  // The paces of the voices, a fallback standing in for one that could not be measured.
+  auto weigh = [&](const VoicePace& fallback) {
+    const VoicePace pace = measured.known() ? measured : fallback;
     request.kanjiWeight = KanjiWeight(pace);
     request.pauseWeight = PauseWeight(pace);
-  }
+    if (source.voice2) {
+      const VoicePace second = measured2.known() ? measured2 : fallback;
+      request.quoted = text::TrackPlanRequest::QuotedWeights{
+          second.kanaSeconds / pace.kanaSeconds, second.kanjiSeconds / pace.kanaSeconds,
+          second.pauseSeconds / pace.kanaSeconds};
+    }
+    return pace;
+  };
+  if (byLength) request.targetCharacters = LengthForMinutes(weigh(kTypicalPace), config.splitMinutes);
   if (!nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
   // Without a measurement the slowest pace keeps every file under the limit; its heavier
   // kanji then weigh in the length cut too, which only makes those tracks shorter.
-  const VoicePace pace = measured.known() ? measured : kSlowestPace;
   const std::size_t unlimited = text::PlanTracks(sjis, source.text.headings, request).size();
-  request.kanjiWeight = KanjiWeight(pace);
-  request.pauseWeight = PauseWeight(pace);
+  const VoicePace pace = weigh(kSlowestPace);
   request.maxCharacters = MaxTrackLength(pace, formatCode, config.wavLimitBytes);
   std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, source.text.headings, request);
   splitForLimit = tracks.size() > unlimited;

@@ -16,6 +16,7 @@
 #include "scoped_win.h"
 #include "shell/settings_core.h"
 #include "text_encoding.h"
+#include "voice2_markup.h"
 
 RecordingStateRecord RecordingState;
 
@@ -45,8 +46,15 @@ constexpr char kPaceKeyPath[] = "Software\\Harrowfen\\Recitara\\Pace";
 // The sample is recorded small: its length is all that is read.
 constexpr int kPaceFormatCode = 7;
 
+// The file name goes between the two halves.
+constexpr char kIncompleteMessageHead[] = "録音ファイル「";
+constexpr char kIncompleteMessageTail[] =
+    "」に全文を書き込めませんでした。ディスクの空きが足りないか、ファイルが大きくなり過ぎています。"
+    "書き込めた所までを残して録音を止めました。";
+
 constexpr int kDialogFinished = 1;
-constexpr int kDialogNoSpeech = 3;
+constexpr int kDialogFailed = static_cast<int>(recording::JobEnd::Failed);
+constexpr int kDialogNoSpeech = 4;
 
 enum class JobKind { AllEntries, SelectedEntry, Clipboard };
 
@@ -104,12 +112,13 @@ public:
   void AbortRecording() override {
     speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
   }
-  recording::VoicePace MeasuredPace() override {
-    const std::string name = PaceName();
+  recording::VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) override {
+    const std::string name = PaceName(voice2);
     if (const recording::VoicePace kept = KeptPace(name); kept.known()) return kept;
-    const recording::VoicePace measured = recording::PaceOf(SampleSeconds(recording::KanaPaceSample()),
-                                                            SampleSeconds(recording::KanjiPaceSample()),
-                                                            SampleSeconds(recording::PausePaceSample()));
+    const recording::VoicePace measured =
+        recording::PaceOf(SampleSeconds(recording::KanaPaceSample(), voice2),
+                          SampleSeconds(recording::KanjiPaceSample(), voice2),
+                          SampleSeconds(recording::PausePaceSample(), voice2));
     if (measured.known()) KeepPace(name, measured);
     return measured;
   }
@@ -154,10 +163,14 @@ private:
     return ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
   }
 
-  // The voice as the list names it and the rate's position: what the pace depends on.
-  static std::string PaceName() {
-    return ComboItemText(Voice1NameCombo, SelectedIndex(Voice1NameCombo)) + "|" +
-           std::to_string(SelectedIndex(Voice1RateCombo));
+  // The voice as the list names it and the rate's position: what the pace depends on. Voice
+  // 2's markup sets its rate inside voice 1's recording, which a voice may take relative to
+  // voice 1's: its name holds both rates.
+  static std::string PaceName(const std::optional<text::Voice2Settings>& voice2) {
+    const std::string first =
+        ComboItemText(Voice1NameCombo, SelectedIndex(Voice1NameCombo)) + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
+    if (!voice2) return first;
+    return voice2->voiceName + "|" + std::to_string(voice2->ratePosition) + "|" + first;
   }
 
   // Microseconds a kana, a kanji and a pause, under the name, the name with "|kanji" and the
@@ -190,16 +203,18 @@ private:
     write(name + "|pause", pace.pauseSeconds);
   }
 
-  // Records a sample with the recording voice into a temporary file and times it; 0 when
-  // nothing came of it.
-  double SampleSeconds(const std::string& sample) {
+  // Records a sample with the recording voice, or in voice 2's markup, into a temporary file
+  // and times it; 0 when nothing came of it.
+  double SampleSeconds(const std::string& sample, const std::optional<text::Voice2Settings>& voice2) {
     char folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH) return 0;
     const std::string path = std::string(folder) + "RecitaraPace.wav";
-    const std::u16string spoken = text::SjisToUtf16(sample);
-    speech_.Record(WidePath(path), reinterpret_cast<const wchar_t*>(spoken.c_str()), mainWindow_, Voice(), false,
-                   kPaceFormatCode);
+    // Voice 2 speaks the sample as it speaks a passage in corner brackets: 「 and 」 around it.
+    const std::u16string spoken =
+        text::SjisToUtf16(voice2 ? text::ApplyVoice2Markup("\x81\x75" + sample + "\x81\x76", *voice2) : sample);
+    speech_.Record(WidePath(path), reinterpret_cast<const wchar_t*>(spoken.c_str()), mainWindow_, Voice(),
+                   voice2.has_value(), kPaceFormatCode);
     std::string bytes;
     {
       scoped::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -331,7 +346,12 @@ void FinishJob(Job& job, INT_PTR result) {
       MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
     }
   }
-  // A cancelled job may have kept wave files for want of the converter too.
+  if (result == kDialogFailed) {
+    const std::string& path = job.outcome.incompleteFile;
+    const std::string text = kIncompleteMessageHead + path.substr(path.rfind('\\') + 1) + kIncompleteMessageTail;
+    MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+  }
+  // A cancelled or failed job may have kept wave files for want of the converter too.
   if (job.outcome.converterMissing) MessageBoxA(job.mainWindow, kNoConverterMessage, kCaption, MB_ICONWARNING);
 }
 

@@ -114,6 +114,10 @@ public:
   std::vector<std::u16string> spokenTexts;
   VoicePace pace{0.1, 0.1, 0.1};  // 600 characters a minute, kanji, kana or pause
   int paceMeasurements = 0;
+  bool voice2 = false;             // the sources are read with voice 2 on
+  VoicePace pace2{0.1, 0.1, 0.1};  // voice 2's, in its markup
+  int pace2Measurements = 0;
+  int incompleteRecording = 0;  // the n-th recording (1-based) cannot be written whole; 0: none
   std::vector<JobProgress> progress;
 
   bool CancelRequested() override {
@@ -146,6 +150,7 @@ public:
     decoded = s.clipboard ? "clipboard" : s.fullPath;
     const auto text = texts.find(s.displayName);
     out.text.sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
+    if (voice2) out.voice2 = text::Voice2Settings{"Voice Two", 20, 0, 10};
     return true;
   }
   RecordEnd Record(const std::string& wav, const std::u16string& text, bool, int code) override {
@@ -159,10 +164,19 @@ public:
       files[wav] = 400;
       return RecordEnd::Stopped;
     }
+    if (static_cast<int>(recordings.size()) == incompleteRecording) {
+      files[wav] = 700;
+      return RecordEnd::Incomplete;
+    }
     files[wav] = 1000;
     return RecordEnd::Complete;
   }
-  VoicePace MeasuredPace() override {
+  VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& second) override {
+    if (second) {
+      EXPECT_EQ(second->voiceName, "Voice Two");
+      ++pace2Measurements;
+      return pace2;
+    }
     ++paceMeasurements;
     return pace;
   }
@@ -561,6 +575,84 @@ TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
   slow.texts["novel.txt"] = Sentences(1000);
   slow.pace = {};
   EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, slow).tracks, 4u);
+}
+
+// Passages in 「」 are spoken by voice 2 at its own pace, here four times slower than voice
+// 1's: a track cut for the limit must be measured with both. 6000 characters, nine in ten
+// inside brackets, at 11.025 kHz mono and a 5 MB limit: voice 1 alone would call the text
+// ten minutes and make four tracks, while it takes nearly 37.
+TEST(TrackJob, TheLimitWeighsEachVoiceByItsOwnPace) {
+  const std::string open = "\x81\x75", close = "\x81\x76";  // 「 」
+  std::string novel;
+  for (int i = 0; i < 100; ++i) novel += kSentence + open + Sentences(9) + close;
+  JobConfig config = kConfig;
+  config.wavLimitBytes = 5'000'000;
+  // A track's seconds as the two voices speak it: voice 2 inside its markup's voice element.
+  auto seconds = [](const std::u16string& markup, double first, double second) {
+    double total = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+      if (markup[i] == u'<') {
+        const std::size_t end = markup.find(u'>', i);
+        if (markup.compare(i, 6, u"<voice") == 0) ++depth;
+        if (markup.compare(i, 7, u"</voice") == 0) --depth;
+        i = end;
+      } else if (markup[i] != u'\r' && markup[i] != u'\n') {
+        total += depth > 0 ? second : first;
+      }
+    }
+    return total;
+  };
+  FakePlatform p;
+  p.voice2 = true;
+  p.pace2 = {0.4, 0.4, 0.4};
+  p.texts["novel.txt"] = novel;
+  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  EXPECT_EQ(p.paceMeasurements, 1);
+  EXPECT_EQ(p.pace2Measurements, 1);
+  EXPECT_TRUE(out.splitForLimit);
+  // 600 of voice 1 at 0.1 s and 5400 of voice 2 at 0.4 s: 2220 s; a track may hold 80% of
+  // the 224 s the limit gives, so no fewer than 13 tracks.
+  EXPECT_GE(out.tracks, 13u);
+  EXPECT_LE(out.tracks, 16u);
+  const double limitSeconds = 5'000'000.0 / 22050;
+  for (const std::u16string& t : p.spokenTexts) EXPECT_LT(seconds(t, 0.1, 0.4), limitSeconds);
+
+  // Voice 2 off: only voice 1 is measured, and the brackets weigh as the rest.
+  FakePlatform one;
+  one.pace2 = {0.4, 0.4, 0.4};
+  one.texts["novel.txt"] = novel;
+  EXPECT_EQ(RunRecordingJob(Entries({"novel.txt"}), config, one).tracks, 4u);
+  EXPECT_EQ(one.pace2Measurements, 0);
+
+  // Voice 2 that cannot be measured: the slowest pace stands in for it.
+  FakePlatform unknown;
+  unknown.voice2 = true;
+  unknown.pace2 = {};
+  unknown.texts["novel.txt"] = novel;
+  EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, unknown).tracks, out.tracks);
+}
+
+// A track whose text could not all be written (the stream refused to grow): the job ends as
+// failed there, keeps that file as it is and what came before, and goes no further.
+TEST(RecordingJob, ATrackThatCouldNotBeWrittenWholeEndsTheJobAsFailed) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.incompleteRecording = 2;
+    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt"}), kConfig, p);
+    EXPECT_EQ(out.end, JobEnd::Failed) << quality;
+    EXPECT_EQ(out.incompleteFile, kFolder + "\\b.wav") << quality;
+    EXPECT_EQ(p.files[kFolder + "\\b.wav"], 700) << quality << ": kept as it is";
+    const std::string first = quality == 10 ? "a.mp3" : "a.wav";
+    EXPECT_EQ(p.Names(), (std::set<std::string>{first, "b.wav"})) << quality;
+    EXPECT_EQ(p.recordings.size(), 2u) << quality;
+    EXPECT_EQ(p.commandLines.size(), quality == 10 ? 1u : 0u) << quality << ": the part is not converted";
+    EXPECT_EQ(out.recorded, (std::vector<size_t>{0})) << quality;
+    EXPECT_EQ(out.tracks, 2u) << quality;
+    EXPECT_EQ(p.sleeps, std::vector<int>{}) << quality << ": no final pause";
+  }
 }
 
 TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {

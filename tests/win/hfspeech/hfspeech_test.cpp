@@ -489,6 +489,28 @@ TEST_F(HFSpeech, RecordingWithAStopEventEndsAtOnceWhenItIsSignalled) {
   DeleteFileW(log_path.c_str());
 }
 
+// A stream that refuses to grow (a full disk, the size a wave file can hold) ends the text
+// early: RecExSAPI says so with 0 and the file keeps what was written; RecSAPI still
+// answers 1, as it always has.
+TEST_F(HFSpeech, RecordingThatCouldNotBeWrittenWholeSaysSo) {
+  ASSERT_NE(lib.rec_ex, nullptr);
+  const std::wstring path = probe::TempPath(L"full.wav");
+  const std::wstring text(100, L'a');  // 6 s: 132,300 bytes at 11.025 kHz mono
+  EXPECT_EQ(lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, nullptr), 1);
+  ScopedEnv full(L"RECITARA_SAPI_STREAM_LIMIT", L"50000");
+  EXPECT_EQ(lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, nullptr), 0);
+  auto part = probe::Read(path);
+  ASSERT_TRUE(part.ok);
+  EXPECT_GT(part.Seconds(), 1.0);
+  EXPECT_LE(part.Seconds(), 50000.0 / 22050);
+  EXPECT_EQ(lib.rec(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 0, 7), 1);
+  // No file at all (a folder that does not exist): nothing could be written.
+  EXPECT_EQ(lib.rec_ex(probe::TempPath(L"no-such-folder\\x.wav").c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 7,
+                       nullptr),
+            0);
+  DeleteFileW(path.c_str());
+}
+
 TEST_F(HFSpeech, VoiceSwitchInMarkupPutsTheSecondVoiceAtItsPlace) {
   const std::wstring text =
       L"あいう<voice required=\"Name=Recitara Tone 2\"><volume level=\"50\"><rate absspeed=\"0\">"

@@ -996,6 +996,70 @@ TEST_F(RecordingTest, TheDialogLetsGoOfTheSpeechLibraryOnItsOwnThreadBeforeItIsF
             1);
 }
 
+// Passages in 「」 go to voice 2, here three times slower than voice 1 (rate -10 against 0):
+// a track cut for the limit is measured with each voice's own pace. 500 characters in
+// brackets take 90 s, about 2 MB at 11.025 kHz mono; voice 1's pace alone would call them
+// 30 s and keep them in one file, which the stream, as full as the limit, would cut short.
+TEST_F(RecordingTest, TheWaveLimitWeighsVoiceTwoByItsOwnPace) {
+  if (tone2 < 0) GTEST_SKIP() << "the speech library lists no voices here, so voice 2 cannot be chosen by name";
+  const std::string folder = TestFolder("limit2");
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "「あいうえおかきくけ。」\r\n";
+  WriteSjis(folder + "\\quoted.txt", text);
+  RegisterFiles(folder, {"quoted.txt"});
+  Select(Voice2UseCombo, 1);
+  Select(Voice2RateCombo, 0);
+  RecordingState.wavLimitBytes = 1000000;
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", "1000000");
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", nullptr);
+  RecordingState.wavLimitBytes = recording::kWavLimitBytes;
+  EXPECT_TRUE(run.messages.empty());
+  std::vector<std::string> left = Recordings();
+  ASSERT_GE(left.size(), 3u);
+  double total = 0;
+  for (const std::string& name : left) {
+    EXPECT_LT(ReadAll(kData + "\\" + name).size(), 1000000u) << name;
+    total += Seconds(kData + "\\" + name);
+  }
+  // Every character at 180 ms, and the 100 ms gap after each passage: nothing lost.
+  EXPECT_GE(total, 500 * 0.180 + 50 * 0.100 - 0.1);
+  ASSERT_EQ(Announcements().size(), 1u);
+  EXPECT_NE(Announcements()[0].find("WAV形式の上限を超えるため"), std::string::npos) << Announcements()[0];
+  // Voice 2's pace is kept under its voice, its rate and voice 1's, as voice 1's is.
+  DWORD us = 0, size = sizeof us;
+  EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace", "Recitara Tone 2|0|Recitara Tone 1|10",
+                         RRF_RT_REG_DWORD, nullptr, &us, &size),
+            ERROR_SUCCESS);
+  EXPECT_NEAR(us, 180000.0, 180000.0 * 0.1);
+}
+
+// Whatever the estimate, a stream that refuses to grow (a full disk) cuts the text short: the
+// job says so, naming the file, keeps what it wrote and ends as a failure, not as finished.
+TEST_F(RecordingTest, ARecordingThatCouldNotBeWrittenWholeIsReported) {
+  const std::string folder = TestFolder("full");
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "あいうえおかきくけ。";  // 100 characters: 6 s, 132 KB
+  WriteSjis(folder + "\\first.txt", kPlain);
+  WriteSjis(folder + "\\full.txt", text);
+  WriteSjis(folder + "\\last.txt", kPlain);
+  RegisterFiles(folder, {"first.txt", "full.txt", "last.txt"});
+  RemoveRecordedEntries = 1;
+  const std::vector<std::string> audioBefore = ListItems(AudioList);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", "50000");
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", nullptr);
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0].rfind("録音ファイル「full.wav」に全文を書き込めませんでした。", 0), 0u) << run.messages[0];
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"first.wav", "full.wav"})) << "what it wrote stays; the job went no further";
+  EXPECT_GT(Seconds(kData + "\\full.wav"), 1.0);
+  EXPECT_TRUE(Announcements().empty()) << "not announced as finished";
+  EXPECT_EQ(TextListEntryCount(), 3) << "nothing is taken off the list as recorded";
+  EXPECT_EQ(ListItems(AudioList), audioBefore);
+}
+
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
 // atomic type for every access, reads included.
 static_assert(std::is_same_v<decltype(PreviewBusy), std::atomic<int>>);
