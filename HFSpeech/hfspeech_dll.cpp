@@ -155,7 +155,16 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
     InterlockedExchange(&g_rec_position, 0);
     if (SUCCEEDED(voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag) | hfspeech::kSpeakAsync, nullptr))) {
       result = hfspeech::kRecComplete;
-      while (voice->WaitUntilDone(kRecPositionPollMs) == S_FALSE) {
+      // The stop is waited for with the end of the speaking, so it is seen at once; the
+      // position is noted between.
+      const HANDLE done = voice->SpeakCompleteEvent();
+      const HANDLE both[] = {done, stop_event};
+      auto speaking = [&] {
+        const DWORD rc = done && stop_event ? WaitForMultipleObjects(2, both, FALSE, kRecPositionPollMs) : WAIT_FAILED;
+        if (rc == WAIT_FAILED) return voice->WaitUntilDone(kRecPositionPollMs) == S_FALSE;
+        return rc != WAIT_OBJECT_0;
+      };
+      while (speaking()) {
         if (stop_event && WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
           // What is queued and what is being spoken goes; the engine stops at its next piece
           // of work, and the file keeps what was written up to then.
