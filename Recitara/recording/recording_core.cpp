@@ -285,6 +285,9 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 
 JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& config, JobPlatform& platform) {
   JobOutcome outcome;
+  auto made = [&](const std::string& path) {
+    if (outcome.firstFile.empty()) outcome.firstFile = path;
+  };
   auto cancelled = [&]() {
     platform.ClearCancelRequest();
     outcome.end = JobEnd::Cancelled;
@@ -336,6 +339,7 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
         // not go on as if it had, nor take away what was written.
         platform.ClearCancelRequest();
         outcome.tracks += k + 1;
+        made(wavPath);
         outcome.incompleteFile = wavPath;
         outcome.end = JobEnd::Failed;
         return outcome;
@@ -343,9 +347,11 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
       if (platform.CancelRequested()) {
         // The track was finished before the request was seen: it stays, as a wave file.
         outcome.tracks += k + 1;
+        made(wavPath);
         return cancelled();
       }
 
+      std::string file = wavPath;  // what this track leaves
       if (mp3Mode) {
         if (!platform.FileExists(config.converterPath)) {
           outcome.converterMissing = true;
@@ -358,15 +364,18 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
           // failed or ended converter left, lest it be listed and keep the name taken.
           if (run.end == ProcessRun::End::Exited && run.exitCode == 0 && platform.FileSize(mp3Path) > 0) {
             platform.RemoveFile(wavPath);
+            file = mp3Path;
           } else if (platform.FileExists(mp3Path)) {
             platform.RemoveFile(mp3Path);
           }
           if (run.end == ProcessRun::End::Cancelled) {
             outcome.tracks += k + 1;
+            made(file);
             return cancelled();
           }
         }
       }
+      made(file);
     }
     outcome.tracks += tracks.size();
     outcome.splitForLimit = outcome.splitForLimit || forLimit;

@@ -205,6 +205,7 @@ struct JobOutcome {
   std::size_t tracks = 0;             // track files made, one for each source that was not cut
   bool splitForLimit = false;         // a source was cut only to keep its files under the limit
   std::string incompleteFile;         // when it failed: the wave file that holds only part of its text
+  std::string firstFile;              // the first file it made and kept (a track's wave or MP3); none: empty
 };
 
 // Whether the end of a finished job tells how many tracks it made: when any source was cut.

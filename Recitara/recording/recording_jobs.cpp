@@ -26,6 +26,8 @@ constexpr char kEmptyListMessage[] = "録音するテキストファイルをリ
 constexpr char kNoClipboardTextMessage[] = "クリップボードにテキストデータが無いため、録音することができません。";
 constexpr char kCancelTitle[] = "テキスト録音のキャンセル";
 constexpr char kCancelText[] = "テキスト録音の中断処理を行っています。\n暫くお待ちください。";
+// The progress line from the cancel on: the job is winding down, not going on.
+constexpr char kStoppingLine[] = "録音を中止しています";
 // The count goes between the two halves.
 constexpr char kSkippedMessageHead[] = "読み込めなかったテキストファイル";
 constexpr char kSkippedMessageTail[] = "件は録音せずに飛ばしました。";
@@ -53,6 +55,7 @@ constexpr char kIncompleteMessageTail[] =
     "書き込めた所までを残して録音を止めました。";
 
 constexpr int kDialogFinished = 1;
+constexpr int kDialogCancelled = static_cast<int>(recording::JobEnd::Cancelled);
 constexpr int kDialogFailed = static_cast<int>(recording::JobEnd::Failed);
 constexpr int kDialogNoSpeech = 4;
 
@@ -323,6 +326,18 @@ void RemoveRecordedFromList(const Job& job) {
   }
 }
 
+// Puts the audio list's selection on the file the job made first, or on the list's first
+// entry when it made none or the file is not listed.
+void SelectMadeFile(const Job& job) {
+  const std::string& path = job.outcome.firstFile;
+  LRESULT at = LB_ERR;
+  if (!path.empty()) {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    at = SendMessageA(AudioList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  SendMessageA(AudioList, LB_SETCURSEL, at == LB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+}
+
 void FinishJob(Job& job, INT_PTR result) {
   if (job.speechMissing) {
     MessageBoxA(job.mainWindow, kNoSpeechLibraryMessage, kCaption, MB_ICONWARNING);
@@ -331,7 +346,7 @@ void FinishJob(Job& job, INT_PTR result) {
   if (result == kDialogFinished) {
     RemoveRecordedFromList(job);
     RefreshAudioList(job.mainWindow);
-    SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
+    SelectMadeFile(job);
     SetFocus(AudioList);
     LastFocus = AudioList;
     if (!recording::AnnouncesTracks(job.outcome)) {
@@ -344,6 +359,16 @@ void FinishJob(Job& job, INT_PTR result) {
       const std::string text =
           kSkippedMessageHead + std::to_string(job.outcome.skipped.size()) + kSkippedMessageTail;
       MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+    }
+  }
+  if (result == kDialogCancelled) {
+    // What the job kept is listed; the focus stays where the user was.
+    RefreshAudioList(job.mainWindow);
+    SelectMadeFile(job);
+    if (job.outcome.tracks > 0) {
+      SpeakFeedback(kAnnounceRecordingCancelled, static_cast<int>(job.outcome.tracks), 0);
+    } else {
+      SpeakFeedback(kAnnounceRecordingCancelledNothingKept);
     }
   }
   if (result == kDialogFailed) {
@@ -392,6 +417,9 @@ constexpr UINT_PTR kProgressTimer = 1;
 // messages that thread serves, so it can never be called after the library is freed.
 SpeechRecorder::PositionFn DialogPosition = nullptr;
 
+// Whether the user has asked to cancel this job; the dialog's thread alone uses it.
+bool Stopping = false;
+
 // The furthest the voice was seen in the current track; the dialog's thread alone uses it.
 struct {
   std::size_t file = 0, track = 0;
@@ -402,6 +430,7 @@ constexpr UINT kProgressTimerMs = 1000;
 // The progress line as it stands, with the voice's position in the current track when the
 // speech library tells it; empty before the first track starts.
 std::string ProgressLine() {
+  if (Stopping) return kStoppingLine;
   recording::JobProgress progress;
   {
     scoped::ExclusiveLock lock(RecordingState.progressLock);
@@ -437,6 +466,7 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         RecordingState.progressKnown = false;
       }
       SeenPosition = {0, 0, -1};
+      Stopping = false;
       DialogPosition = nullptr;
       SetTimer(dialog, kProgressTimer, kProgressTimerMs, nullptr);
       if (HWND text = GetDlgItem(dialog, IDC_REC_DIALOG_TEXT)) {
@@ -456,6 +486,8 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         if (HANDLE stop = RecordingState.cancelEvent.load()) SetEvent(stop);
         SetWindowTextA(dialog, kCancelTitle);
         SetDlgItemTextA(dialog, IDC_REC_DIALOG_TEXT, kCancelText);
+        Stopping = true;
+        ShowProgressLine(dialog);
         return TRUE;
       }
       return FALSE;

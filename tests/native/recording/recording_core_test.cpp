@@ -684,6 +684,41 @@ TEST(TrackJob, CancelInTheFinalPauseKeepsEveryTrack) {
   }
 }
 
+// Where the user is put after a job: the first file it made and kept, as it is named on
+// disk when the job ends.
+TEST(RecordingJob, TheFirstFileTheJobMadeIsNamed) {
+  struct Case {
+    const char* what;
+    int quality;
+    Converter converter;
+    std::set<std::string> unreadable;
+    int minutes;
+    int cancelWhileRecording;
+    std::string first;  // empty: none
+  } cases[] = {
+      {"wave", 0, Converter::Succeeds, {}, 0, 0, "a.wav"},
+      {"mp3", 10, Converter::Succeeds, {}, 0, 0, "a.mp3"},
+      {"mp3 that failed", 10, Converter::Fails, {}, 0, 0, "a.wav"},
+      {"first unreadable", 0, Converter::Succeeds, {"a.txt"}, 0, 0, "b.wav"},
+      {"tracks", 0, Converter::Succeeds, {}, 1, 0, "a_01.wav"},
+      {"cancelled in the second", 0, Converter::Succeeds, {}, 0, 2, "a.wav"},
+      {"cancelled in the first", 0, Converter::Succeeds, {}, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    p.quality = c.quality;
+    p.converter = c.converter;
+    p.unreadable = c.unreadable;
+    p.cancelWhileRecording = c.cancelWhileRecording;
+    p.texts["a.txt"] = Sentences(300);
+    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt"}), SplitConfig(c.minutes), p);
+    EXPECT_EQ(out.firstFile, c.first.empty() ? "" : kFolder + "\\" + c.first) << c.what;
+    if (!c.first.empty()) {
+      EXPECT_EQ(p.files.count(out.firstFile), 1u) << c.what << ": kept";
+    }
+  }
+}
+
 TEST(TrackJob, TheEndTellsTracksOnlyWhenASourceWasCut) {
   JobOutcome out;
   out.recorded = {0, 1};

@@ -391,9 +391,10 @@ TEST_F(RecordingTest, VoiceTwoSpeaksWhereTheBracketsWereInEveryEncoding) {
     EXPECT_NEAR(runs[1], 1600, 160) << name;
     EXPECT_NEAR(runs[2], 400, 40) << name;
   }
-  // The end of a finished job: the list refreshed and focused on its first entry, announced.
+  // The end of a finished job: the list refreshed and focused on the first file the job
+  // made, announced.
   EXPECT_EQ(GetFocus(), AudioList);
-  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "sjis.wav");
   EXPECT_EQ(ListItems(AudioList).size(), 5u);
   EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
   EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
@@ -418,7 +419,7 @@ TEST_F(RecordingTest, AllEntriesInEveryEncodingWithTheChosenFormat) {
     EXPECT_NEAR(seconds, 7 * 0.060 + 0.100, 0.03) << name;
   }
   EXPECT_EQ(GetFocus(), AudioList);
-  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "sjis.wav");
   EXPECT_EQ(ListItems(AudioList).size(), 5u);
   EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
   EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
@@ -619,7 +620,6 @@ TEST_F(RecordingTest, CancelWhileConvertingEndsTheConverterAndKeepsTheWave) {
   RegisterForMp3("mp3hang", {"stuck.txt", "later.txt"});
   ProgramFolder = ProgramFolderWith("fake", fakeConverter.c_str());
   SetEnvironmentVariableA("RECITARA_FAKE_CONVERTER", "hang");
-  const std::vector<std::string> audioBefore = ListItems(AudioList);
   const JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\stuck.mp3"); }, 30000));
     Cancel(rec);
@@ -628,7 +628,8 @@ TEST_F(RecordingTest, CancelWhileConvertingEndsTheConverterAndKeepsTheWave) {
   // The converter held its MP3 open and unshared: the file is gone only because it is.
   EXPECT_EQ(Recordings(), std::vector<std::string>{"stuck.wav"});
   EXPECT_TRUE(run.messages.empty());
-  EXPECT_EQ(ListItems(AudioList), audioBefore) << "the audio list is not refreshed";
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"stuck.wav"}) << "the audio list shows what was kept";
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。1個のファイルを残しました。"});
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
@@ -652,15 +653,16 @@ void SlowVoice() { SetEnvironmentVariableA("RECITARA_TONE_SLOW_MS", "40"); }
 TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   const std::string folder = TestFolder("cancel");
   std::vector<std::string> names;
+  std::string third;  // long enough that the cancel meets its voice speaking
+  for (int i = 0; i < 10; ++i) third += kPlain;
   for (int i = 1; i <= 5; ++i) {
     names.push_back(std::to_string(i) + ".txt");
-    WriteSjis(folder + "\\" + names.back(), kPlain);
+    WriteSjis(folder + "\\" + names.back(), i == 3 ? third : kPlain);
   }
   RegisterFiles(folder, names);
   RemoveRecordedEntries = 1;
   SlowVoice();
   FocusByKeyboard(TextList);
-  const std::vector<std::string> audioBefore = ListItems(AudioList);
   JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\3.wav"); }, 30000));
     Cancel(rec);
@@ -670,8 +672,12 @@ TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"1.wav", "2.wav"}));
   EXPECT_EQ(TextListEntryCount(), 5) << "a cancelled job removes nothing";
-  EXPECT_EQ(ListItems(AudioList), audioBefore) << "the audio list is not refreshed";
-  EXPECT_TRUE(Announcements().empty());
+  std::vector<std::string> listed = ListItems(AudioList);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"1.wav", "2.wav"})) << "the audio list shows what was kept";
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "1.wav");
+  EXPECT_EQ(GetFocus(), TextList) << "the focus stays where it was";
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。2個のファイルを残しました。"});
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
@@ -690,6 +696,7 @@ TEST_F(RecordingTest, CancelInTheFinalPauseKeepsEveryMp3) {
   std::vector<std::string> left = Recordings();
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。2個のファイルを残しました。"});
 }
 
 TEST_F(RecordingTest, ALateCancelDoesNotCancelTheNextJob) {
@@ -793,13 +800,17 @@ TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) 
   RegisterFiles(folder, {"novel.txt"});
   RecordingSplit = 1;
   SlowVoice();
-  std::string shown;
+  std::string shown, stopping;
   JobRun run = RunJob(CMD_RECORD_ALL, [&](HWND rec) {
     ASSERT_TRUE(WaitFor([&] { return RecText(rec, IDC_REC_PROGRESS_TEXT).find("2/3") != std::string::npos; }, 30000));
     shown = RecText(rec, IDC_REC_PROGRESS_TEXT);
     PostMessageA(GetDlgItem(rec, IDC_REC_DIALOG_TEXT), WM_KEYDOWN, VK_F5, 0);
     ASSERT_TRUE(WaitFor([] { return !Announcements().empty(); }, 10000));
     Cancel(rec);
+    // From the cancel on, the line and the key say that the job is stopping. The key is sent
+    // at once: the dialog serves it before the message that closes it.
+    stopping = RecText(rec, IDC_REC_PROGRESS_TEXT);
+    SendMessageA(GetDlgItem(rec, IDC_REC_DIALOG_TEXT), WM_KEYDOWN, VK_F5, 0);
   });
   // Track 1 is 11 of the 36 characters, track 2 another 12: the voice is somewhere in it.
   const std::string head = "1/1 ファイル　2/3 トラック　";
@@ -807,10 +818,14 @@ TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) 
   const int percent = std::atoi(shown.c_str() + head.size());
   EXPECT_GE(percent, 30);
   EXPECT_LE(percent, 63);
+  EXPECT_EQ(stopping, "録音を中止しています");
   const std::vector<std::string> spoken = Announcements();
-  ASSERT_EQ(spoken.size(), 1u) << "spoken once, and nothing at the cancelled end";
+  ASSERT_EQ(spoken.size(), 3u) << "the line, the line after the cancel, the end";
   EXPECT_EQ(spoken[0].rfind(head, 0), 0u) << spoken[0];
+  EXPECT_EQ(spoken[1], "録音を中止しています");
+  EXPECT_EQ(spoken[2], "録音を中止しました。1個のファイルを残しました。");
   EXPECT_EQ(Recordings(), std::vector<std::string>{"novel_01.wav"});
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"novel_01.wav"});
 }
 
 // An unsplit recording tells how far the voice has got: the percentage moves while the one
@@ -865,6 +880,28 @@ TEST_F(RecordingTest, TheWaveLimitCutsAnUnsplitTextAndSaysSo) {
   EXPECT_NEAR(total, 500 * 0.180 + 3 * 0.100, 0.1) << "nothing lost at the cuts";
   EXPECT_EQ(Announcements(),
             std::vector<std::string>{"テキスト録音が終了しました。WAV形式の上限を超えるため、3個のトラックに分けました。"});
+}
+
+// After a job the user is put on the recording it made, not on the list's first entry, among
+// older recordings before and after it in the list.
+TEST_F(RecordingTest, AfterAJobTheSelectionIsOnTheFirstFileItMade) {
+  for (const char* older : {"a1.wav", "a2.wav", "u1.wav", "u2.mp3"}) WriteFile(kData + "\\" + older, "older");
+  const std::string folder = TestFolder("made");
+  WriteSjis(folder + "\\t1.txt", kPlain);
+  WriteSjis(folder + "\\t2.txt", kPlain);
+  RegisterFiles(folder, {"t1.txt", "t2.txt"});
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(GetFocus(), AudioList);
+  EXPECT_EQ(ListItems(AudioList).size(), 6u);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "t1.wav");
+  // A set of tracks: its first track.
+  RemoveFiles(kData, "t*.wav");
+  WriteSjis(folder + "\\novel.txt", kChapters);
+  EmptyTextList();
+  RegisterFiles(folder, {"novel.txt"});
+  RecordingSplit = 1;
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "novel_01.wav");
 }
 
 // The SAPI stand-in's account of what the voices did, for one scope: a "purge" line when a
@@ -922,7 +959,8 @@ TEST_F(RecordingTest, CancelStopsTheTrackBeingSpoken) {
   const std::size_t at = jobs[1].find("samples=");
   ASSERT_NE(at, std::string::npos);
   EXPECT_LT(std::stoul(jobs[1].substr(at + 8)), 330750u / 4) << jobs[1];
-  EXPECT_TRUE(Announcements().empty());
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。1個のファイルを残しました。"});
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"first.wav"});
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
