@@ -17,6 +17,13 @@ using StopSAPIFn = int(__cdecl*)();
 using RecSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
                                 int volume, int rate, int pitch, int file_flag, int xml_flag, int abort_flag,
                                 int format_code);
+// RecSAPI without the abort form, with a stop event and a result: while the voice speaks,
+// a signalled stop event purges it within a fraction of a second. 1 (the whole text is in the
+// file), 0 (it could not all be written) or 2 (stopped by the event); the file keeps what was
+// written in every case. The event belongs to the caller and may be null.
+using RecExSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
+                                  int volume, int rate, int pitch, int file_flag, int xml_flag, int format_code,
+                                  HANDLE stop_event);
 // How far the running RecSAPI has got in its text, in UTF-16 units (the voice's input
 // position); -1 while none runs. Callable from any thread while another records.
 using RecPositionSAPIFn = int(__cdecl*)();
@@ -33,6 +40,8 @@ int __cdecl ResumeSAPI();
 int __cdecl StopSAPI();
 int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
                     int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code);
+int __cdecl RecExSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                      int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event);
 int __cdecl RecPositionSAPI();
 }
 
@@ -44,8 +53,8 @@ static_assert(std::is_same_v<decltype(&OpenSAPI), OpenSAPIFn> && std::is_same_v<
               std::is_same_v<decltype(&GetVoiceSAPI), GetVoiceSAPIFn> && std::is_same_v<decltype(&SetSAPI), SetSAPIFn> &&
               std::is_same_v<decltype(&PlaySAPI), PlaySAPIFn> && std::is_same_v<decltype(&PauseSAPI), PauseSAPIFn> &&
               std::is_same_v<decltype(&ResumeSAPI), ResumeSAPIFn> && std::is_same_v<decltype(&StopSAPI), StopSAPIFn> &&
-              std::is_same_v<decltype(&RecSAPI), RecSAPIFn> &&
+              std::is_same_v<decltype(&RecSAPI), RecSAPIFn> && std::is_same_v<decltype(&RecExSAPI), RecExSAPIFn> &&
               std::is_same_v<decltype(&RecPositionSAPI), RecPositionSAPIFn>);
 static_assert(callconv::kAllCdecl<OpenSAPIFn, CloseSAPIFn, GetVoiceSAPIFn, SetSAPIFn, PlaySAPIFn, PauseSAPIFn,
-                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecPositionSAPIFn>);
+                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecExSAPIFn, RecPositionSAPIFn>);
 #endif

@@ -34,6 +34,13 @@ inline uint32_t RecordFlags(int file_flag, int xml_flag) {
   return (file_flag != 0 ? kSpeakIsFilename : 0u) | MarkupFlag(xml_flag);
 }
 
+// What RecExSAPI returns: the whole text is in the file; it could not all be written (no
+// voice, no file, or the stream refused to grow: the file holds what was spoken); the stop
+// event ended the speaking (the file holds what was spoken up to then).
+constexpr int kRecIncomplete = 0;
+constexpr int kRecComplete = 1;
+constexpr int kRecStopped = 2;
+
 // The flags of the persistent pitch markup.
 constexpr uint32_t kPitchMarkupFlags = kSpeakIsXml | kSpeakPersistXml;
 

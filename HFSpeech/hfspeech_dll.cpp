@@ -123,17 +123,23 @@ int __cdecl StopSAPI() {
   return 1;
 }
 
-// Each call owns its voice and stream, so a call never tears down the objects of another
-// call that runs at the same time (a voice preview next to a recording job). The abort form
-// therefore has nothing to tear down.
-int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
-                    int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code) {
-  if (abort_flag == 1) return 1;
+}  // extern "C"
+
+namespace {
+
+constexpr DWORD kPurgeWaitMs = 5000;
+
+// One recording: the voice speaks asynchronously while this waits, noting how far it has got,
+// and stops it at once when the stop event is signalled. Each call owns its voice and stream,
+// so a call never tears down the objects of another call that runs at the same time (a voice
+// preview next to a recording job).
+int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume, int rate,
+           int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event) {
   scoped::ComInit com;
   scoped::ComPtr<ISpVoice> voice;
   CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice.put_void());
   AssignFormat(format_code);
-  if (!voice) return 1;
+  if (!voice) return hfspeech::kRecIncomplete;
   hfspeech::ApplyVoiceSettings(voice.get(), owner, voice_index, volume, rate, pitch);
 
   WAVEFORMATEX format{};
@@ -143,20 +149,63 @@ int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner,
     if (FAILED(stream->BindToFile(output_path, SPFM_CREATE_ALWAYS, &kWaveFormatExId, &format, kAllEvents)))
       stream.reset();
   }
+  int result = hfspeech::kRecIncomplete;
   // Without a file there is nothing to record into: the text is not spoken aloud instead.
   if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE))) {
     InterlockedExchange(&g_rec_position, 0);
     if (SUCCEEDED(voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag) | hfspeech::kSpeakAsync, nullptr))) {
-      while (voice->WaitUntilDone(kRecPositionPollMs) == S_FALSE) {
+      result = hfspeech::kRecComplete;
+      // The stop is waited for with the end of the speaking, so it is seen at once; the
+      // position is noted between.
+      const HANDLE done = voice->SpeakCompleteEvent();
+      const HANDLE both[] = {done, stop_event};
+      auto speaking = [&] {
+        const DWORD rc = done && stop_event ? WaitForMultipleObjects(2, both, FALSE, kRecPositionPollMs) : WAIT_FAILED;
+        if (rc == WAIT_FAILED) return voice->WaitUntilDone(kRecPositionPollMs) == S_FALSE;
+        return rc != WAIT_OBJECT_0;
+      };
+      while (speaking()) {
+        if (stop_event && WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
+          // What is queued and what is being spoken goes; the engine stops at its next piece
+          // of work, and the file keeps what was written up to then.
+          voice->Speak(nullptr, hfspeech::kSpeakPurgeBeforeSpeak, nullptr);
+          voice->WaitUntilDone(kPurgeWaitMs);
+          result = hfspeech::kRecStopped;
+          break;
+        }
         SPVOICESTATUS status{};
         if (SUCCEEDED(voice->GetStatus(&status, nullptr)))
           InterlockedExchange(&g_rec_position, static_cast<LONG>(status.ulInputWordPos));
       }
+      // A stream that refused to grow (a full disk, the size a wave file can hold) ends the
+      // speaking early with its error.
+      SPVOICESTATUS status{};
+      if (result == hfspeech::kRecComplete &&
+          (FAILED(voice->GetStatus(&status, nullptr)) || FAILED(status.hrLastResult)))
+        result = hfspeech::kRecIncomplete;
     }
     InterlockedExchange(&g_rec_position, -1);
   }
-  if (stream) stream->Close();
+  if (stream && FAILED(stream->Close()) && result == hfspeech::kRecComplete) result = hfspeech::kRecIncomplete;
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                    int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code) {
+  // Every call owns its objects: the abort form has nothing to tear down.
+  if (abort_flag == 1) return 1;
+  Record(output_path, text, owner, voice_index, volume, rate, pitch, file_flag, xml_flag, format_code, nullptr);
   return 1;
+}
+
+int __cdecl RecExSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                      int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event) {
+  return Record(output_path, text, owner, voice_index, volume, rate, pitch, file_flag, xml_flag, format_code,
+                stop_event);
 }
 
 int __cdecl RecPositionSAPI() {

@@ -112,10 +112,16 @@ bool IsPauseMark(std::uint16_t c) {
 enum class Kind { kSilent, kKana, kKanji, kPause };
 
 // Tells each character's kind in order; a line end is a pause only after spoken text that
-// did not end in one.
+// did not end in one. Follows the corner brackets too, as the voice-2 markup nests them.
 class Classifier {
  public:
+  explicit Classifier(int quoteDepth = 0) : depth_(quoteDepth) {}
+  bool quoted() const { return depth_ > 0; }
+  int quoteDepth() const { return depth_; }
+
   Kind Next(std::uint16_t c) {
+    if (c == kOpenQuote) ++depth_;
+    else if (c == kCloseQuote && depth_ > 0) --depth_;
     if (c == '\n') {
       const bool pause = open_;
       open_ = false;
@@ -133,35 +139,52 @@ class Classifier {
 
  private:
   bool open_ = false;  // spoken text since the last pause
+  int depth_ = 0;      // corner brackets open
 };
 
 struct Weights {
   double kanji, pause;
-  double Of(Kind k) const {
+  std::optional<TrackPlanRequest::QuotedWeights> quoted;
+  // The weight of the character the classifier has just told.
+  double Of(Kind k, const Classifier& where) const {
+    const bool second = quoted && where.quoted();
     switch (k) {
-      case Kind::kKana: return 1.0;
-      case Kind::kKanji: return kanji;
-      case Kind::kPause: return pause;
+      case Kind::kKana: return second ? quoted->kana : 1.0;
+      case Kind::kKanji: return second ? quoted->kanji : kanji;
+      case Kind::kPause: return second ? quoted->pause : pause;
       case Kind::kSilent: break;
     }
     return 0;
   }
 };
 
-double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, const Weights& w) {
-  Classifier kinds;
+// The corner brackets open after sjis[from, to), `depth` being those open at `from`.
+int QuoteDepthAfter(std::string_view s, std::size_t from, std::size_t to, int depth) {
+  Classifier kinds(depth);
+  for (std::size_t i = from; i < to;) {
+    const Char c = CharAt(s, i);
+    kinds.Next(c.code);
+    i += c.size;
+  }
+  return kinds.quoteDepth();
+}
+
+double WeightBetween(std::string_view s, std::size_t begin, std::size_t end, const Weights& w, int depth) {
+  Classifier kinds(depth);
   double n = 0;
   for (std::size_t i = begin; i < end;) {
     const Char c = CharAt(s, i);
-    n += w.Of(kinds.Next(c.code));
+    const Kind k = kinds.Next(c.code);
+    n += w.Of(k, kinds);
     i += c.size;
   }
   return n;
 }
 
-// Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its weighted length.
+// Cuts of sjis[begin, end) by length, appended to `cuts`. `total` is its weighted length;
+// `depth` the corner brackets open at `begin`.
 void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double total, double target, double max,
-                const Weights& weights, std::vector<std::size_t>& cuts) {
+                const Weights& weights, int depth, std::vector<std::size_t>& cuts) {
   if (max > 0 && (target <= 0 || target > max)) {
     if (total <= max) return;
     // Forced by the limit alone: as few tracks as keep under it, of even length.
@@ -181,10 +204,11 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
     std::size_t atTarget = 0;  // the character boundary where the target falls
     double atTargetCount = 0;
     std::size_t i = pos;
-    Classifier kinds;
+    Classifier kinds(depth);
     while (i < end && count <= reach) {
       const Char c = CharAt(s, i);
-      count += weights.Of(kinds.Next(c.code));
+      const Kind k = kinds.Next(c.code);
+      count += weights.Of(k, kinds);
       i += c.size;
       if (!atTarget && count >= target) {
         atTarget = i;
@@ -208,6 +232,7 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
     if (cut >= end || cut <= pos) break;
     cuts.push_back(cut);
     remaining -= cutCount;
+    depth = QuoteDepthAfter(s, pos, cut, depth);
     pos = cut;
   }
 }
@@ -319,13 +344,16 @@ std::vector<TrackRange> PlanTracks(std::string_view s, const std::vector<AozoraH
   sections.push_back(s.size());
 
   std::vector<std::size_t> cuts;
+  const Weights weights{request.kanjiWeight, request.pauseWeight, request.quoted};
+  int depth = 0;  // the corner brackets open where the section begins
   for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
     const std::size_t begin = sections[k], end = sections[k + 1];
     if (k) cuts.push_back(begin);
-    const Weights weights{request.kanjiWeight, request.pauseWeight};
-    if (request.targetCharacters > 0 || request.maxCharacters > 0)
-      LengthCuts(s, begin, end, WeightBetween(s, begin, end, weights), request.targetCharacters,
-                 request.maxCharacters, weights, cuts);
+    if (request.targetCharacters > 0 || request.maxCharacters > 0) {
+      LengthCuts(s, begin, end, WeightBetween(s, begin, end, weights, depth), request.targetCharacters,
+                 request.maxCharacters, weights, depth, cuts);
+      depth = QuoteDepthAfter(s, begin, end, depth);
+    }
   }
 
   std::vector<TrackRange> tracks;

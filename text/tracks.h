@@ -64,6 +64,12 @@ struct TrackPlanRequest {
   double maxCharacters = 0;
   double kanjiWeight = 1.0;
   double pauseWeight = 1.0;
+  // Passages in 「」 that voice 2 speaks at a pace of its own: what their kana, kanji and
+  // pauses weigh (in voice 1's kana). None: they weigh as the rest of the text.
+  struct QuotedWeights {
+    double kana = 1.0, kanji = 1.0, pause = 1.0;
+  };
+  std::optional<QuotedWeights> quoted = std::nullopt;
 };
 
 // The tracks of a text, in order, covering it whole; one track when nothing cuts it.

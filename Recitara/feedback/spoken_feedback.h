@@ -29,6 +29,9 @@ inline constexpr Announcement kAnnounceRecordingFinished{"テキスト録音が�
 inline constexpr Announcement kAnnounceTracksMade{"テキスト録音が終了しました。%d個のトラックに分けました。", 300};
 inline constexpr Announcement kAnnounceTracksMadeForLimit{
     "テキスト録音が終了しました。WAV形式の上限を超えるため、%d個のトラックに分けました。", 300};
+// The end of a cancelled job: how many files it kept (a track is a file), or that it kept none.
+inline constexpr Announcement kAnnounceRecordingCancelled{"録音を中止しました。%d個のファイルを残しました。", 300};
+inline constexpr Announcement kAnnounceRecordingCancelledNothingKept{"録音を中止しました", 300};
 // The progress key in the recording dialog: the dialog's progress line as it stands.
 inline constexpr int kProgressPauseMs = 100;
 // 505 switched the text list to file names / to full paths.

@@ -285,6 +285,9 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 
 JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& config, JobPlatform& platform) {
   JobOutcome outcome;
+  auto made = [&](const std::string& path) {
+    if (outcome.firstFile.empty()) outcome.firstFile = path;
+  };
   auto cancelled = [&]() {
     platform.ClearCancelRequest();
     outcome.end = JobEnd::Cancelled;
@@ -296,10 +299,8 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     return cancelled();
   }
 
-  std::string lastMp3;  // the MP3 file that the last track made, if it made one
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
-    lastMp3.clear();
     const int quality = platform.QualityPosition();
     const bool mp3Mode = IsMp3Quality(quality);
     const int formatCode = JobFormatCode(quality);
@@ -320,26 +321,38 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     std::size_t spokenDone = 0;
     for (std::size_t k = 0; k < tracks.size(); ++k) {
       const std::string& wavPath = paths[k];
-      lastMp3.clear();
       const std::u16string trackText = text::TrackText(decoded.text, tracks[k], decoded.voice2);
       const std::size_t spokenTrack = text::SpokenCharacters(
           std::string_view(decoded.text.sjis).substr(tracks[k].begin, tracks[k].end - tracks[k].begin));
       platform.ShowProgress({i + 1, sources.size(), k + 1, tracks.size(), spoken, spokenDone, spokenTrack,
                              trackText.size()});
-      platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
+      const RecordEnd recorded = platform.Record(wavPath, trackText, decoded.voice2.has_value(), formatCode);
       spokenDone += spokenTrack;
-      if (platform.CancelRequested()) {
-        // The finished tracks stay; the one that was being made goes.
+      if (recorded == RecordEnd::Stopped) {
+        // The finished tracks stay; the one the cancel cut short goes.
         platform.RemoveFile(wavPath);
         outcome.tracks += k;
         return cancelled();
       }
+      if (recorded == RecordEnd::Incomplete) {
+        // Whatever the estimate said, the file could not take the whole text: the job must
+        // not go on as if it had, nor take away what was written.
+        platform.ClearCancelRequest();
+        outcome.tracks += k + 1;
+        made(wavPath);
+        outcome.incompleteFile = wavPath;
+        outcome.end = JobEnd::Failed;
+        return outcome;
+      }
+      if (platform.CancelRequested()) {
+        // The track was finished before the request was seen: it stays, as a wave file.
+        outcome.tracks += k + 1;
+        made(wavPath);
+        return cancelled();
+      }
 
+      std::string file = wavPath;  // what this track leaves
       if (mp3Mode) {
-        if (platform.CancelRequested()) {
-          outcome.tracks += k + 1;
-          return cancelled();
-        }
         if (!platform.FileExists(config.converterPath)) {
           outcome.converterMissing = true;
         } else {
@@ -351,16 +364,18 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
           // failed or ended converter left, lest it be listed and keep the name taken.
           if (run.end == ProcessRun::End::Exited && run.exitCode == 0 && platform.FileSize(mp3Path) > 0) {
             platform.RemoveFile(wavPath);
-            lastMp3 = mp3Path;
+            file = mp3Path;
           } else if (platform.FileExists(mp3Path)) {
             platform.RemoveFile(mp3Path);
           }
           if (run.end == ProcessRun::End::Cancelled) {
             outcome.tracks += k + 1;
+            made(file);
             return cancelled();
           }
         }
       }
+      made(file);
     }
     outcome.tracks += tracks.size();
     outcome.splitForLimit = outcome.splitForLimit || forLimit;
@@ -368,10 +383,8 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
   }
 
   platform.Sleep(kFinalPauseMs);
-  if (platform.CancelRequested()) {
-    if (!lastMp3.empty()) platform.RemoveFile(lastMp3);
-    return cancelled();
-  }
+  // Every track is finished by now: a late request ends the job as cancelled and keeps them.
+  if (platform.CancelRequested()) return cancelled();
   outcome.end = JobEnd::Finished;
   return outcome;
 }
@@ -386,22 +399,29 @@ std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int 
   request.atHeadings = config.splitAtHeadings;
   if (!byLength && !nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
-  // Measured only when the answer can change the plan.
-  const VoicePace measured = platform.MeasuredPace();
-  if (byLength) {
-    const VoicePace pace = measured.known() ? measured : kTypicalPace;
-    request.targetCharacters = LengthForMinutes(pace, config.splitMinutes);
+  // Measured only when the answer can change the plan; voice 2 only when it speaks.
+  const VoicePace measured = platform.MeasuredPace(std::nullopt);
+  const VoicePace measured2 = source.voice2 ? platform.MeasuredPace(source.voice2) : VoicePace{};
+  // The paces of the voices, a fallback standing in for one that could not be measured.
+  auto weigh = [&](const VoicePace& fallback) {
+    const VoicePace pace = measured.known() ? measured : fallback;
     request.kanjiWeight = KanjiWeight(pace);
     request.pauseWeight = PauseWeight(pace);
-  }
+    if (source.voice2) {
+      const VoicePace second = measured2.known() ? measured2 : fallback;
+      request.quoted = text::TrackPlanRequest::QuotedWeights{
+          second.kanaSeconds / pace.kanaSeconds, second.kanjiSeconds / pace.kanaSeconds,
+          second.pauseSeconds / pace.kanaSeconds};
+    }
+    return pace;
+  };
+  if (byLength) request.targetCharacters = LengthForMinutes(weigh(kTypicalPace), config.splitMinutes);
   if (!nearLimit) return text::PlanTracks(sjis, source.text.headings, request);
 
   // Without a measurement the slowest pace keeps every file under the limit; its heavier
   // kanji then weigh in the length cut too, which only makes those tracks shorter.
-  const VoicePace pace = measured.known() ? measured : kSlowestPace;
   const std::size_t unlimited = text::PlanTracks(sjis, source.text.headings, request).size();
-  request.kanjiWeight = KanjiWeight(pace);
-  request.pauseWeight = PauseWeight(pace);
+  const VoicePace pace = weigh(kSlowestPace);
   request.maxCharacters = MaxTrackLength(pace, formatCode, config.wavLimitBytes);
   std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, source.text.headings, request);
   splitForLimit = tracks.size() > unlimited;

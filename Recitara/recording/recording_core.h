@@ -145,6 +145,11 @@ struct ProcessRun {
   unsigned long exitCode = 0;  // when it exited
 };
 
+// How a recording ended: the whole text is in its file; a cancel stopped the voice part-way
+// (the file is unfinished); or the text could not all be written (the stream refused to
+// grow, the disk is full: the file holds what was spoken).
+enum class RecordEnd { Complete, Stopped, Incomplete };
+
 // What the job needs from the platform. Every call is made from the job's worker.
 class JobPlatform {
 public:
@@ -161,11 +166,13 @@ public:
   virtual int QualityPosition() = 0;
   // Reads and decodes the source; false when it cannot be read.
   virtual bool Decode(const Source& source, DecodedSource& decoded) = 0;
-  // Speaks the text into the wave file; returns when it is written.
-  virtual void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
-  // The recording voice's pace, measured once for a voice and rate and kept; unknown when it
-  // cannot be measured.
-  virtual VoicePace MeasuredPace() = 0;
+  // Speaks the text into the wave file; returns when it is written, or within a second of a
+  // cancel request, which stops the voice.
+  virtual RecordEnd Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // A voice's pace, measured once for a voice and rate and kept; unknown when it cannot be
+  // measured. Voice 1 without settings; voice 2, given its settings, as its markup makes it
+  // speak inside voice 1's recording.
+  virtual VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) = 0;
   // Called as the job moves on; the dialog shows it.
   virtual void ShowProgress(const JobProgress& progress) = 0;
   // The speech library's tear-down form: nothing is spoken.
@@ -186,7 +193,9 @@ struct JobConfig {
   unsigned long long wavLimitBytes = kWavLimitBytes;
 };
 
-enum class JobEnd { Finished = 1, Cancelled = 2 };
+// Failed: a recording could not be written whole (the stream refused to grow, the disk is
+// full); the job stopped there and kept what it had.
+enum class JobEnd { Finished = 1, Cancelled = 2, Failed = 3 };
 
 struct JobOutcome {
   JobEnd end = JobEnd::Finished;
@@ -195,6 +204,8 @@ struct JobOutcome {
   bool converterMissing = false;      // MP3 mode found no converter: wave files were kept
   std::size_t tracks = 0;             // track files made, one for each source that was not cut
   bool splitForLimit = false;         // a source was cut only to keep its files under the limit
+  std::string incompleteFile;         // when it failed: the wave file that holds only part of its text
+  std::string firstFile;              // the first file it made and kept (a track's wave or MP3); none: empty
 };
 
 // Whether the end of a finished job tells how many tracks it made: when any source was cut.
@@ -220,12 +231,14 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 // The whole job over the sources in order, with its check points:
 //   at the start, a pending request records nothing (the speech library's tear-down);
 //   after decoding a source: no file of it;
-//   after its recording: its wave file is deleted;
-//   before the conversion, and while the converter runs (which ends it): its wave file
-//   stays, no MP3;
-//   after the final pause: the MP3 that the last source made is deleted.
+//   while a track is spoken (the platform stops the voice): that track's file is deleted;
+//   after a track was spoken whole, and while the converter runs (which ends it): its wave
+//   file stays, no MP3;
+//   after the final pause: nothing changes on disk, since every track is finished; a
+//   finished track is never deleted.
 // Each check that finds a request clears it and ends the job as cancelled. A source that
-// cannot be read is skipped. In MP3 mode the wave file is deleted only when the converter
+// cannot be read is skipped. A track whose text could not all be written ends the job as
+// failed, keeping that file as it is (no conversion) and everything before it. In MP3 mode the wave file is deleted only when the converter
 // exited with 0 and left a non-empty MP3 file; otherwise whatever the converter left under
 // the MP3 name goes, since that name was free when the source was given it. Without a
 // converter the wave files stay and the outcome says so.

@@ -16,6 +16,7 @@
 #include "scoped_win.h"
 #include "shell/settings_core.h"
 #include "text_encoding.h"
+#include "voice2_markup.h"
 
 RecordingStateRecord RecordingState;
 
@@ -25,6 +26,8 @@ constexpr char kEmptyListMessage[] = "録音するテキストファイルをリ
 constexpr char kNoClipboardTextMessage[] = "クリップボードにテキストデータが無いため、録音することができません。";
 constexpr char kCancelTitle[] = "テキスト録音のキャンセル";
 constexpr char kCancelText[] = "テキスト録音の中断処理を行っています。\n暫くお待ちください。";
+// The progress line from the cancel on: the job is winding down, not going on.
+constexpr char kStoppingLine[] = "録音を中止しています";
 // The count goes between the two halves.
 constexpr char kSkippedMessageHead[] = "読み込めなかったテキストファイル";
 constexpr char kSkippedMessageTail[] = "件は録音せずに飛ばしました。";
@@ -45,8 +48,16 @@ constexpr char kPaceKeyPath[] = "Software\\Harrowfen\\Recitara\\Pace";
 // The sample is recorded small: its length is all that is read.
 constexpr int kPaceFormatCode = 7;
 
+// The file name goes between the two halves.
+constexpr char kIncompleteMessageHead[] = "録音ファイル「";
+constexpr char kIncompleteMessageTail[] =
+    "」に全文を書き込めませんでした。ディスクの空きが足りないか、ファイルが大きくなり過ぎています。"
+    "書き込めた所までを残して録音を止めました。";
+
 constexpr int kDialogFinished = 1;
-constexpr int kDialogNoSpeech = 3;
+constexpr int kDialogCancelled = static_cast<int>(recording::JobEnd::Cancelled);
+constexpr int kDialogFailed = static_cast<int>(recording::JobEnd::Failed);
+constexpr int kDialogNoSpeech = 4;
 
 enum class JobKind { AllEntries, SelectedEntry, Clipboard };
 
@@ -93,22 +104,24 @@ public:
     decoded.voice2 = std::move(prepared.voice2);
     return true;
   }
-  void Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) override {
+  recording::RecordEnd Record(const std::string& wavPath, const std::u16string& text, bool xml,
+                              int formatCode) override {
     RecordingState.currentOutputPath = wavPath;
     // The same units as RecSAPI's text: handed over as they stand, not copied.
     static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(), xml,
-                   formatCode);
+    return speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(),
+                          xml, formatCode, RecordingState.cancelEvent.load());
   }
   void AbortRecording() override {
     speech_.Abort(mainWindow_, Voice(), recording::JobFormatCode(SelectedIndex(QualityCombo)));
   }
-  recording::VoicePace MeasuredPace() override {
-    const std::string name = PaceName();
+  recording::VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) override {
+    const std::string name = PaceName(voice2);
     if (const recording::VoicePace kept = KeptPace(name); kept.known()) return kept;
-    const recording::VoicePace measured = recording::PaceOf(SampleSeconds(recording::KanaPaceSample()),
-                                                            SampleSeconds(recording::KanjiPaceSample()),
-                                                            SampleSeconds(recording::PausePaceSample()));
+    const recording::VoicePace measured =
+        recording::PaceOf(SampleSeconds(recording::KanaPaceSample(), voice2),
+                          SampleSeconds(recording::KanjiPaceSample(), voice2),
+                          SampleSeconds(recording::PausePaceSample(), voice2));
     if (measured.known()) KeepPace(name, measured);
     return measured;
   }
@@ -153,10 +166,14 @@ private:
     return ReadRecordingVoice(Voice1NameCombo, Voice1VolumeCombo, Voice1RateCombo, Voice1PitchCombo);
   }
 
-  // The voice as the list names it and the rate's position: what the pace depends on.
-  static std::string PaceName() {
-    return ComboItemText(Voice1NameCombo, SelectedIndex(Voice1NameCombo)) + "|" +
-           std::to_string(SelectedIndex(Voice1RateCombo));
+  // The voice as the list names it and the rate's position: what the pace depends on. Voice
+  // 2's markup sets its rate inside voice 1's recording, which a voice may take relative to
+  // voice 1's: its name holds both rates.
+  static std::string PaceName(const std::optional<text::Voice2Settings>& voice2) {
+    const std::string first =
+        ComboItemText(Voice1NameCombo, SelectedIndex(Voice1NameCombo)) + "|" + std::to_string(SelectedIndex(Voice1RateCombo));
+    if (!voice2) return first;
+    return voice2->voiceName + "|" + std::to_string(voice2->ratePosition) + "|" + first;
   }
 
   // Microseconds a kana, a kanji and a pause, under the name, the name with "|kanji" and the
@@ -189,16 +206,18 @@ private:
     write(name + "|pause", pace.pauseSeconds);
   }
 
-  // Records a sample with the recording voice into a temporary file and times it; 0 when
-  // nothing came of it.
-  double SampleSeconds(const std::string& sample) {
+  // Records a sample with the recording voice, or in voice 2's markup, into a temporary file
+  // and times it; 0 when nothing came of it.
+  double SampleSeconds(const std::string& sample, const std::optional<text::Voice2Settings>& voice2) {
     char folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH) return 0;
     const std::string path = std::string(folder) + "RecitaraPace.wav";
-    const std::u16string spoken = text::SjisToUtf16(sample);
-    speech_.Record(WidePath(path), reinterpret_cast<const wchar_t*>(spoken.c_str()), mainWindow_, Voice(), false,
-                   kPaceFormatCode);
+    // Voice 2 speaks the sample as it speaks a passage in corner brackets: 「 and 」 around it.
+    const std::u16string spoken =
+        text::SjisToUtf16(voice2 ? text::ApplyVoice2Markup("\x81\x75" + sample + "\x81\x76", *voice2) : sample);
+    speech_.Record(WidePath(path), reinterpret_cast<const wchar_t*>(spoken.c_str()), mainWindow_, Voice(),
+                   voice2.has_value(), kPaceFormatCode);
     std::string bytes;
     {
       scoped::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -220,6 +239,20 @@ private:
   const text::DictionaryMatcher& dictionary_;
 };
 
+// Hands the speech library's position function to the dialog for as long as this lives: it
+// is made after the library is loaded and goes before the library is freed. Both messages
+// are sent, not posted: a posted message could be served after the library is gone.
+class DialogPositionSource {
+public:
+  explicit DialogPositionSource(SpeechRecorder::PositionFn position) {
+    SendMessageA(RecordingState.recDialogWindow.load(), kRecSpeechLoadedMessage, 0,
+                 reinterpret_cast<LPARAM>(reinterpret_cast<void*>(position)));
+  }
+  ~DialogPositionSource() { SendMessageA(RecordingState.recDialogWindow.load(), kRecSpeechUnloadingMessage, 0, 0); }
+  DialogPositionSource(const DialogPositionSource&) = delete;
+  DialogPositionSource& operator=(const DialogPositionSource&) = delete;
+};
+
 // The sources were settled by the command.
 DWORD RunJob(Job& job) {
   int result = kDialogNoSpeech;
@@ -229,14 +262,13 @@ DWORD RunJob(Job& job) {
       // Read once for the whole job: a change made meanwhile applies from the next job.
       const text::DictionaryMatcher dictionary = LoadDictionaryMatcher();
       Win32JobPlatform platform(job.mainWindow, speech, dictionary);
-      RecordingState.recPosition.store(speech.position());
+      const DialogPositionSource position(speech.position());
       recording::JobConfig config{kDataFolderPath, recording::ConverterPath(ProgramFolder)};
       config.splitAtHeadings = recitara::SplitsAtHeadings(RecordingSplit);
       config.splitMinutes = recitara::TrackMinutesOfSplit(RecordingSplit);
       config.wavLimitBytes = RecordingState.wavLimitBytes;
       job.outcome = recording::RunRecordingJob(job.sources, config, platform);
       result = static_cast<int>(job.outcome.end);
-      RecordingState.recPosition.store(nullptr);  // the library goes with the recorder
     } else {
       job.speechMissing = true;
     }
@@ -257,12 +289,16 @@ recording::Source EntrySource(int position) {
 INT_PTR RunJobDialog(Job& job) {
   RecordingState.cancelRequested.store(0);
   RecordingState.recDialogWindow.store(nullptr);
+  // Manual reset: once set, every later recording of the job stops at once too.
+  scoped::KernelHandle cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  RecordingState.cancelEvent.store(cancelEvent.get());
   auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(job.mainWindow, GWLP_HINSTANCE));
   const INT_PTR result =
       DialogBoxParamA(instance, "RecDialog", job.mainWindow, RecDialogProc, reinterpret_cast<LPARAM>(&job));
   // The worker has nothing left to do but return; the job must outlive it.
   if (job.worker) WaitForSingleObject(job.worker.get(), INFINITE);
   RecordingState.recDialogWindow.store(nullptr);
+  RecordingState.cancelEvent.store(nullptr);
   return result;
 }
 
@@ -290,6 +326,18 @@ void RemoveRecordedFromList(const Job& job) {
   }
 }
 
+// Puts the audio list's selection on the file the job made first, or on the list's first
+// entry when it made none or the file is not listed.
+void SelectMadeFile(const Job& job) {
+  const std::string& path = job.outcome.firstFile;
+  LRESULT at = LB_ERR;
+  if (!path.empty()) {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    at = SendMessageA(AudioList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  SendMessageA(AudioList, LB_SETCURSEL, at == LB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+}
+
 void FinishJob(Job& job, INT_PTR result) {
   if (job.speechMissing) {
     MessageBoxA(job.mainWindow, kNoSpeechLibraryMessage, kCaption, MB_ICONWARNING);
@@ -298,7 +346,7 @@ void FinishJob(Job& job, INT_PTR result) {
   if (result == kDialogFinished) {
     RemoveRecordedFromList(job);
     RefreshAudioList(job.mainWindow);
-    SendMessageA(AudioList, LB_SETCURSEL, 0, 0);
+    SelectMadeFile(job);
     SetFocus(AudioList);
     LastFocus = AudioList;
     if (!recording::AnnouncesTracks(job.outcome)) {
@@ -313,7 +361,22 @@ void FinishJob(Job& job, INT_PTR result) {
       MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
     }
   }
-  // A cancelled job may have kept wave files for want of the converter too.
+  if (result == kDialogCancelled) {
+    // What the job kept is listed; the focus stays where the user was.
+    RefreshAudioList(job.mainWindow);
+    SelectMadeFile(job);
+    if (job.outcome.tracks > 0) {
+      SpeakFeedback(kAnnounceRecordingCancelled, static_cast<int>(job.outcome.tracks), 0);
+    } else {
+      SpeakFeedback(kAnnounceRecordingCancelledNothingKept);
+    }
+  }
+  if (result == kDialogFailed) {
+    const std::string& path = job.outcome.incompleteFile;
+    const std::string text = kIncompleteMessageHead + path.substr(path.rfind('\\') + 1) + kIncompleteMessageTail;
+    MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+  }
+  // A cancelled or failed job may have kept wave files for want of the converter too.
   if (job.outcome.converterMissing) MessageBoxA(job.mainWindow, kNoConverterMessage, kCaption, MB_ICONWARNING);
 }
 
@@ -349,6 +412,14 @@ LRESULT CALLBACK RecTextProc(HWND text, UINT message, WPARAM wParam, LPARAM lPar
 
 constexpr UINT_PTR kProgressTimer = 1;
 
+// The speech library's position function while the job's library is loaded, else null. The
+// dialog's thread alone reads and writes it: the worker hands it over and takes it back by
+// messages that thread serves, so it can never be called after the library is freed.
+SpeechRecorder::PositionFn DialogPosition = nullptr;
+
+// Whether the user has asked to cancel this job; the dialog's thread alone uses it.
+bool Stopping = false;
+
 // The furthest the voice was seen in the current track; the dialog's thread alone uses it.
 struct {
   std::size_t file = 0, track = 0;
@@ -359,6 +430,7 @@ constexpr UINT kProgressTimerMs = 1000;
 // The progress line as it stands, with the voice's position in the current track when the
 // speech library tells it; empty before the first track starts.
 std::string ProgressLine() {
+  if (Stopping) return kStoppingLine;
   recording::JobProgress progress;
   {
     scoped::ExclusiveLock lock(RecordingState.progressLock);
@@ -367,7 +439,7 @@ std::string ProgressLine() {
   }
   // The library forgets the position once a track is in its file, before the worker moves
   // on: the furthest position seen in a track stands, so the line never goes back.
-  const auto ask = RecordingState.recPosition.load();
+  const SpeechRecorder::PositionFn ask = DialogPosition;
   long position = ask ? ask() : -1;
   if (SeenPosition.file != progress.file || SeenPosition.track != progress.track)
     SeenPosition = {progress.file, progress.track, -1};
@@ -394,6 +466,8 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         RecordingState.progressKnown = false;
       }
       SeenPosition = {0, 0, -1};
+      Stopping = false;
+      DialogPosition = nullptr;
       SetTimer(dialog, kProgressTimer, kProgressTimerMs, nullptr);
       if (HWND text = GetDlgItem(dialog, IDC_REC_DIALOG_TEXT)) {
         SetPropA(text, "RecitaraPreviousProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(text, GWLP_WNDPROC)));
@@ -408,12 +482,24 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         RecordingState.cancelRequested.store(1);
+        // The event outlives the dialog: the job closes it only after the dialog has ended.
+        if (HANDLE stop = RecordingState.cancelEvent.load()) SetEvent(stop);
         SetWindowTextA(dialog, kCancelTitle);
         SetDlgItemTextA(dialog, IDC_REC_DIALOG_TEXT, kCancelText);
+        Stopping = true;
+        ShowProgressLine(dialog);
         return TRUE;
       }
       return FALSE;
+    case kRecSpeechLoadedMessage:
+      DialogPosition = reinterpret_cast<SpeechRecorder::PositionFn>(reinterpret_cast<void*>(lParam));
+      return TRUE;
+    case kRecSpeechUnloadingMessage:
+      DialogPosition = nullptr;
+      KillTimer(dialog, kProgressTimer);
+      return TRUE;
     case kEndRecDialogMessage:
+      DialogPosition = nullptr;
       KillTimer(dialog, kProgressTimer);
       EndDialog(dialog, static_cast<INT_PTR>(wParam));
       return TRUE;

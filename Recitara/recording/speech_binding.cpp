@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "hfspeech.h"
+#include "hfspeech_core.h"
 #include "program_files.h"
 
 #include <type_traits>
@@ -32,15 +33,20 @@ std::wstring WidePath(const std::string& path) {
 SpeechRecorder::SpeechRecorder() : module_(LoadProgramLibrary("HFSpeech.dll")) {
   if (!module_) return;
   rec_ = reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecSAPI"));
+  recEx_ = reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecExSAPI"));
   position_ = reinterpret_cast<PositionFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "RecPositionSAPI")));
 }
 
-void SpeechRecorder::Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,
-                            bool xml, int formatCode) {
-  if (!rec_) return;
+recording::RecordEnd SpeechRecorder::Record(const std::wstring& path, const wchar_t* text, HWND owner,
+                                            const RecordingVoice& voice, bool xml, int formatCode, HANDLE stop) {
+  if (!recEx_) return recording::RecordEnd::Incomplete;
   scoped::ExclusiveLock lock(&RecSapiLock);
-  reinterpret_cast<RecSAPIFn>(rec_)(path.c_str(), text, owner, voice.voiceIndex, voice.volume, voice.rate,
-                                    voice.pitch, 0, xml ? 1 : 0, 0, formatCode);
+  switch (reinterpret_cast<RecExSAPIFn>(recEx_)(path.c_str(), text, owner, voice.voiceIndex, voice.volume,
+                                                voice.rate, voice.pitch, 0, xml ? 1 : 0, formatCode, stop)) {
+    case hfspeech::kRecComplete: return recording::RecordEnd::Complete;
+    case hfspeech::kRecStopped: return recording::RecordEnd::Stopped;
+    default: return recording::RecordEnd::Incomplete;
+  }
 }
 
 void SpeechRecorder::Abort(HWND owner, const RecordingVoice& voice, int formatCode) {

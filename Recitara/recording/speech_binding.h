@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "recording/recording_core.h"
 #include "scoped_win.h"
 
 struct RecordingVoice {
@@ -28,13 +29,15 @@ public:
   SpeechRecorder(const SpeechRecorder&) = delete;
   SpeechRecorder& operator=(const SpeechRecorder&) = delete;
 
-  // False when "HFSpeech.dll" beside the program or its "RecSAPI" could not be found.
-  bool ok() const { return rec_ != nullptr; }
+  // False when "HFSpeech.dll" beside the program, its "RecSAPI" or its "RecExSAPI" could not
+  // be found.
+  bool ok() const { return rec_ != nullptr && recEx_ != nullptr; }
 
-  // Speaks the text into the wave file; returns when the file is complete. Waits while
-  // another thread's call runs.
-  void Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice, bool xml,
-              int formatCode);
+  // Speaks the text into the wave file; returns when the file is complete, or at once when
+  // `stop` (an event of the caller's, or null) is signalled, leaving the file unfinished.
+  // Waits while another thread's call runs.
+  recording::RecordEnd Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,
+                              bool xml, int formatCode, HANDLE stop = nullptr);
   // The library's tear-down form: nothing is spoken and no file is touched.
   void Abort(HWND owner, const RecordingVoice& voice, int formatCode);
   // The library's RecPositionSAPI, callable from any thread while this recorder lives; null
@@ -45,5 +48,6 @@ public:
 private:
   scoped::Module module_;
   void* rec_ = nullptr;
+  void* recEx_ = nullptr;
   PositionFn position_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // the final sizes, so the file is a correct RIFF WAVE file whatever was spoken into it.
 #include "standin.h"
 
+#include <cwchar>
 #include <new>
 #include <vector>
 
@@ -9,6 +10,17 @@
 
 namespace standin {
 namespace {
+
+// What a wave file's 32-bit sizes can hold.
+constexpr uint64_t kWaveDataLimit = 0xFFFFFFFFull - sapi::kWavHeaderSize;
+
+// The sample bytes a stream takes before it refuses to grow, as on a full disk: the wave
+// file's own limit, or a lower one from RECITARA_SAPI_STREAM_LIMIT for tests.
+uint64_t DataLimit() {
+  const std::wstring v = EnvironmentValue(L"RECITARA_SAPI_STREAM_LIMIT");
+  const unsigned long long n = v.empty() ? 0 : wcstoull(v.c_str(), nullptr, 10);
+  return n > 0 && n < kWaveDataLimit ? n : kWaveDataLimit;
+}
 
 class SpStream final : public ComObject<ISpStream> {
 public:
@@ -26,7 +38,7 @@ public:
     if (written) *written = 0;
     if (!file_) return SPERR_UNINITIALIZED;
     if (!data && size) return STG_E_INVALIDPOINTER;
-    if (uint64_t(data_bytes_) + size > 0xFFFFFFFFull - sapi::kWavHeaderSize) return STG_E_MEDIUMFULL;
+    if (uint64_t(data_bytes_) + size > limit_) return STG_E_MEDIUMFULL;
     DWORD done = 0;
     if (size && !WriteFile(file_.get(), data, size, &done, nullptr)) return STG_E_WRITEFAULT;
     data_bytes_ += done;
@@ -118,6 +130,7 @@ public:
     wfex_.nBlockAlign = pcm.BlockAlign();
     wfex_.wBitsPerSample = pcm.bits;
     data_bytes_ = 0;
+    limit_ = DataLimit();
     bound_ = true;
     return S_OK;
   }
@@ -153,6 +166,7 @@ private:
   sapi::PcmFormat format_;
   WAVEFORMATEX wfex_{};
   uint32_t data_bytes_ = 0;
+  uint64_t limit_ = kWaveDataLimit;
 };
 
 }  // namespace

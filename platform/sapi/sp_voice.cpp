@@ -388,12 +388,24 @@ private:
     return out;
   }
 
+  // As an engine does: the text being spoken stops at its next piece of work, the queued ones
+  // are dropped, and the voice is done once the one being spoken has stopped.
   void Purge() {
-    scoped::ExclusiveLock lock(lock_);
-    purged_below_ = last_id_ + 1;
-    for (auto& j : queue_) j->done = true;
-    queue_.clear();
+    size_t dropped = 0;
+    unsigned long speaking = 0;
+    {
+      scoped::ExclusiveLock lock(lock_);
+      purged_below_ = last_id_ + 1;
+      for (auto& j : queue_) j->done = true;
+      dropped = queue_.size();
+      queue_.clear();
+      speaking = current_id_;
+      if (!speaking) SetEvent(done_event_.get());
+    }
     cv_.NotifyAll();
+    char line[80];
+    snprintf(line, sizeof line, "purge speaking=%lu dropped=%zu", speaking, dropped);
+    LogLine(line);
   }
 
   bool Stopped(unsigned long id) {

@@ -2,7 +2,9 @@
 # The export tables of the built DLLs against their .def files, in both Windows trees: the
 # i686 release decorates stdcall names (_Name@12) and C names (_Name) unless the .def and the
 # linker undo it, and a program or a screen reader looks the names up exactly. Also checks
-# that every name the program imports from its own DLLs is exported by them.
+# that every name the program imports from its own DLLs is exported by them, and that every
+# speech export the program looks up by name at run time (the strings ending in "SAPI" that it
+# holds) is exported by HFSpeech.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 broot=${RECITARA_BUILD_ROOT:-$root/build}
@@ -95,5 +97,11 @@ for tree, (tool, bits) in trees.items():
         missing = wanted - exported.get(dll, set())
         if missing: fail(f"{tree}/{program}: imports {sorted(missing)} that {dll} does not export")
         else: print(f"ok    {tree}/{program}: its {len(wanted)} imports from {dll} are exported")
+    with open(f"{broot}/{tree}/{program}", "rb") as f:
+        looked_up = {m.decode() for m in re.findall(rb"(?<![A-Za-z])([A-Z][A-Za-z]*SAPI)\0", f.read())}
+    missing = looked_up - exported.get("HFSpeech.dll", set())
+    if not looked_up: fail(f"{tree}/{program}: names no speech export")
+    elif missing: fail(f"{tree}/{program}: looks up {sorted(missing)} that HFSpeech.dll does not export")
+    else: print(f"ok    {tree}/{program}: the {len(looked_up)} speech exports it looks up are exported")
 sys.exit(1 if failures else 0)
 PY

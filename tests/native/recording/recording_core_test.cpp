@@ -99,6 +99,7 @@ public:
   int quality = 0;
   Converter converter = Converter::Succeeds;
   int cancelAtCheck = 0;  // the n-th look at the request (1-based) finds one; 0: never
+  int cancelWhileRecording = 0;  // the n-th recording (1-based) is cancelled while spoken; 0: none
   bool pendingAtStart = false;
   int checks = 0;
   bool cancel = false;
@@ -113,6 +114,10 @@ public:
   std::vector<std::u16string> spokenTexts;
   VoicePace pace{0.1, 0.1, 0.1};  // 600 characters a minute, kanji, kana or pause
   int paceMeasurements = 0;
+  bool voice2 = false;             // the sources are read with voice 2 on
+  VoicePace pace2{0.1, 0.1, 0.1};  // voice 2's, in its markup
+  int pace2Measurements = 0;
+  int incompleteRecording = 0;  // the n-th recording (1-based) cannot be written whole; 0: none
   std::vector<JobProgress> progress;
 
   bool CancelRequested() override {
@@ -145,15 +150,33 @@ public:
     decoded = s.clipboard ? "clipboard" : s.fullPath;
     const auto text = texts.find(s.displayName);
     out.text.sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
+    if (voice2) out.voice2 = text::Voice2Settings{"Voice Two", 20, 0, 10};
     return true;
   }
-  void Record(const std::string& wav, const std::u16string& text, bool, int code) override {
+  RecordEnd Record(const std::string& wav, const std::u16string& text, bool, int code) override {
     recordings.emplace_back(wav, code);
     spokenTexts.push_back(text);
-    files[wav] = 1000;
     nowMs += 200;  // speaking takes time
+    // The user cancels while this recording is spoken, or did before it began: the voice
+    // stops with the file part-written.
+    if (static_cast<int>(recordings.size()) == cancelWhileRecording) cancel = true;
+    if (cancel) {
+      files[wav] = 400;
+      return RecordEnd::Stopped;
+    }
+    if (static_cast<int>(recordings.size()) == incompleteRecording) {
+      files[wav] = 700;
+      return RecordEnd::Incomplete;
+    }
+    files[wav] = 1000;
+    return RecordEnd::Complete;
   }
-  VoicePace MeasuredPace() override {
+  VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& second) override {
+    if (second) {
+      EXPECT_EQ(second->voiceName, "Voice Two");
+      ++pace2Measurements;
+      return pace2;
+    }
     ++paceMeasurements;
     return pace;
   }
@@ -351,29 +374,35 @@ TEST(RecordingJob, UnreadableSourcesAreSkippedAndCounted) {
 }
 
 // Cancelling during the third of five entries, at each of its check points. Checks are
-// counted: 1 is the start, then per source "decoded", "recorded" and in MP3 mode
-// "before converting", then the final one after the pause.
+// counted: 1 is the start, then per source "decoded" and "recorded", then the final one
+// after the pause. A cancel while a source is spoken stops its voice.
 TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
   struct Case {
     const char* point;
     int quality;
-    int check;
+    int check;      // or
+    int recording;  // cancelled while spoken
     std::set<std::string> left;
     std::vector<size_t> recorded;
+    size_t tracks;
   } cases[] = {
-      {"start", 0, 1, {}, {}},
-      {"third decoded", 0, 1 + 2 * 2 + 1, {"1.wav", "2.wav"}, {0, 1}},
-      {"third recorded", 0, 1 + 2 * 2 + 2, {"1.wav", "2.wav"}, {0, 1}},
-      {"final, wave mode", 0, 1 + 5 * 2 + 1, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}},
-      {"third decoded, mp3", 10, 1 + 2 * 3 + 1, {"1.mp3", "2.mp3"}, {0, 1}},
-      {"third recorded, mp3", 10, 1 + 2 * 3 + 2, {"1.mp3", "2.mp3"}, {0, 1}},
-      {"third before converting", 10, 1 + 2 * 3 + 3, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}},
-      {"final, mp3", 10, 1 + 5 * 3 + 1, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}, {0, 1, 2, 3, 4}},
+      {"start", 0, 1, 0, {}, {}, 0},
+      {"third decoded", 0, 1 + 2 * 2 + 1, 0, {"1.wav", "2.wav"}, {0, 1}, 2},
+      {"third spoken", 0, 0, 3, {"1.wav", "2.wav"}, {0, 1}, 2},
+      // Spoken whole before the request was seen: a finished recording stays.
+      {"third recorded", 0, 1 + 2 * 2 + 2, 0, {"1.wav", "2.wav", "3.wav"}, {0, 1}, 3},
+      {"final, wave mode", 0, 1 + 5 * 2 + 1, 0, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}, 5},
+      {"third decoded, mp3", 10, 1 + 2 * 2 + 1, 0, {"1.mp3", "2.mp3"}, {0, 1}, 2},
+      {"third spoken, mp3", 10, 0, 3, {"1.mp3", "2.mp3"}, {0, 1}, 2},
+      {"third recorded, mp3", 10, 1 + 2 * 2 + 2, 0, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}, 3},
+      // After the last track is finished a cancel changes nothing on disk.
+      {"final, mp3", 10, 1 + 5 * 2 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}, {0, 1, 2, 3, 4}, 5},
   };
   for (const Case& c : cases) {
     FakePlatform p;
     p.quality = c.quality;
     p.cancelAtCheck = c.check;
+    p.cancelWhileRecording = c.recording;
     JobOutcome out = RunRecordingJob(Entries({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}), kConfig, p);
     EXPECT_EQ(out.end, JobEnd::Cancelled) << c.point;
     EXPECT_EQ(p.Names(), c.left) << c.point;
@@ -381,6 +410,12 @@ TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
     EXPECT_EQ(p.aborts, c.check == 1 ? 1 : 0) << c.point;
     EXPECT_EQ(p.recordings.empty(), c.check == 1) << c.point;
     EXPECT_EQ(out.recorded, c.recorded) << c.point;
+    EXPECT_EQ(out.tracks, c.tracks) << c.point;
+    // Stopped while spoken: the job goes no further, no converter is run for it.
+    if (c.recording) {
+      EXPECT_EQ(p.recordings.size(), 3u) << c.point;
+      EXPECT_EQ(p.commandLines.size(), c.quality == 10 ? 2u : 0u) << c.point;
+    }
   }
 }
 
@@ -397,7 +432,7 @@ TEST(RecordingJob, FinalCancelInMp3ModeWhoseConversionFailedKeepsTheWave) {
   FakePlatform p;
   p.quality = 10;
   p.converter = Converter::Fails;
-  p.cancelAtCheck = 1 + 3 + 1;
+  p.cancelAtCheck = 1 + 2 + 1;
   RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
   EXPECT_EQ(p.Names(), std::set<std::string>{"memo.wav"});
 }
@@ -406,7 +441,7 @@ TEST(RecordingJob, ASkippedLastSourceDoesNotMakeTheFinalCancelDeleteAnEarlierMp3
   FakePlatform p;
   p.quality = 10;
   p.unreadable = {"b.txt"};
-  p.cancelAtCheck = 1 + 3 + 1;  // a.txt: 3 checks; b.txt: none (skipped); then the final one
+  p.cancelAtCheck = 1 + 2 + 1;  // a.txt: 2 checks; b.txt: none (skipped); then the final one
   RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
   EXPECT_EQ(p.Names(), std::set<std::string>{"a.mp3"});
 }
@@ -542,18 +577,145 @@ TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
   EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, slow).tracks, 4u);
 }
 
+// Passages in 「」 are spoken by voice 2 at its own pace, here four times slower than voice
+// 1's: a track cut for the limit must be measured with both. 6000 characters, nine in ten
+// inside brackets, at 11.025 kHz mono and a 5 MB limit: voice 1 alone would call the text
+// ten minutes and make four tracks, while it takes nearly 37.
+TEST(TrackJob, TheLimitWeighsEachVoiceByItsOwnPace) {
+  const std::string open = "\x81\x75", close = "\x81\x76";  // 「 」
+  std::string novel;
+  for (int i = 0; i < 100; ++i) novel += kSentence + open + Sentences(9) + close;
+  JobConfig config = kConfig;
+  config.wavLimitBytes = 5'000'000;
+  // A track's seconds as the two voices speak it: voice 2 inside its markup's voice element.
+  auto seconds = [](const std::u16string& markup, double first, double second) {
+    double total = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+      if (markup[i] == u'<') {
+        const std::size_t end = markup.find(u'>', i);
+        if (markup.compare(i, 6, u"<voice") == 0) ++depth;
+        if (markup.compare(i, 7, u"</voice") == 0) --depth;
+        i = end;
+      } else if (markup[i] != u'\r' && markup[i] != u'\n') {
+        total += depth > 0 ? second : first;
+      }
+    }
+    return total;
+  };
+  FakePlatform p;
+  p.voice2 = true;
+  p.pace2 = {0.4, 0.4, 0.4};
+  p.texts["novel.txt"] = novel;
+  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
+  EXPECT_EQ(out.end, JobEnd::Finished);
+  EXPECT_EQ(p.paceMeasurements, 1);
+  EXPECT_EQ(p.pace2Measurements, 1);
+  EXPECT_TRUE(out.splitForLimit);
+  // 600 of voice 1 at 0.1 s and 5400 of voice 2 at 0.4 s: 2220 s; a track may hold 80% of
+  // the 224 s the limit gives, so no fewer than 13 tracks.
+  EXPECT_GE(out.tracks, 13u);
+  EXPECT_LE(out.tracks, 16u);
+  const double limitSeconds = 5'000'000.0 / 22050;
+  for (const std::u16string& t : p.spokenTexts) EXPECT_LT(seconds(t, 0.1, 0.4), limitSeconds);
+
+  // Voice 2 off: only voice 1 is measured, and the brackets weigh as the rest.
+  FakePlatform one;
+  one.pace2 = {0.4, 0.4, 0.4};
+  one.texts["novel.txt"] = novel;
+  EXPECT_EQ(RunRecordingJob(Entries({"novel.txt"}), config, one).tracks, 4u);
+  EXPECT_EQ(one.pace2Measurements, 0);
+
+  // Voice 2 that cannot be measured: the slowest pace stands in for it.
+  FakePlatform unknown;
+  unknown.voice2 = true;
+  unknown.pace2 = {};
+  unknown.texts["novel.txt"] = novel;
+  EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, unknown).tracks, out.tracks);
+}
+
+// A track whose text could not all be written (the stream refused to grow): the job ends as
+// failed there, keeps that file as it is and what came before, and goes no further.
+TEST(RecordingJob, ATrackThatCouldNotBeWrittenWholeEndsTheJobAsFailed) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.incompleteRecording = 2;
+    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt"}), kConfig, p);
+    EXPECT_EQ(out.end, JobEnd::Failed) << quality;
+    EXPECT_EQ(out.incompleteFile, kFolder + "\\b.wav") << quality;
+    EXPECT_EQ(p.files[kFolder + "\\b.wav"], 700) << quality << ": kept as it is";
+    const std::string first = quality == 10 ? "a.mp3" : "a.wav";
+    EXPECT_EQ(p.Names(), (std::set<std::string>{first, "b.wav"})) << quality;
+    EXPECT_EQ(p.recordings.size(), 2u) << quality;
+    EXPECT_EQ(p.commandLines.size(), quality == 10 ? 1u : 0u) << quality << ": the part is not converted";
+    EXPECT_EQ(out.recorded, (std::vector<size_t>{0})) << quality;
+    EXPECT_EQ(out.tracks, 2u) << quality;
+    EXPECT_EQ(p.sleeps, std::vector<int>{}) << quality << ": no final pause";
+  }
+}
+
 TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {
   for (int quality : {0, 10}) {
     FakePlatform p;
     p.quality = quality;
     p.texts["novel.txt"] = Sentences(300);
-    // Checks: the start, after decoding, track 1's one (wave) or two (MP3), then the one
-    // after track 2 is spoken.
-    p.cancelAtCheck = quality == 10 ? 1 + 1 + 2 + 1 : 1 + 1 + 1 + 1;
+    p.cancelWhileRecording = 2;
     const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
     EXPECT_EQ(out.end, JobEnd::Cancelled);
     EXPECT_EQ(p.Names(), std::set<std::string>{quality == 10 ? "novel_01.mp3" : "novel_01.wav"}) << quality;
     EXPECT_EQ(out.tracks, 1u);
+  }
+}
+
+// Esc in the pause after the last track of a set: every track is finished and stays.
+TEST(TrackJob, CancelInTheFinalPauseKeepsEveryTrack) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.texts["novel.txt"] = Sentences(300);
+    p.cancelAtCheck = 1 + 1 + 3 + 1;  // the start, decoded, one a track, then the final one
+    const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
+    EXPECT_EQ(out.end, JobEnd::Cancelled) << quality;
+    EXPECT_FALSE(p.cancel) << quality;
+    const std::string ext = quality == 10 ? ".mp3" : ".wav";
+    EXPECT_EQ(p.Names(), (std::set<std::string>{"novel_01" + ext, "novel_02" + ext, "novel_03" + ext})) << quality;
+    EXPECT_EQ(out.tracks, 3u) << quality;
+  }
+}
+
+// Where the user is put after a job: the first file it made and kept, as it is named on
+// disk when the job ends.
+TEST(RecordingJob, TheFirstFileTheJobMadeIsNamed) {
+  struct Case {
+    const char* what;
+    int quality;
+    Converter converter;
+    std::set<std::string> unreadable;
+    int minutes;
+    int cancelWhileRecording;
+    std::string first;  // empty: none
+  } cases[] = {
+      {"wave", 0, Converter::Succeeds, {}, 0, 0, "a.wav"},
+      {"mp3", 10, Converter::Succeeds, {}, 0, 0, "a.mp3"},
+      {"mp3 that failed", 10, Converter::Fails, {}, 0, 0, "a.wav"},
+      {"first unreadable", 0, Converter::Succeeds, {"a.txt"}, 0, 0, "b.wav"},
+      {"tracks", 0, Converter::Succeeds, {}, 1, 0, "a_01.wav"},
+      {"cancelled in the second", 0, Converter::Succeeds, {}, 0, 2, "a.wav"},
+      {"cancelled in the first", 0, Converter::Succeeds, {}, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    p.quality = c.quality;
+    p.converter = c.converter;
+    p.unreadable = c.unreadable;
+    p.cancelWhileRecording = c.cancelWhileRecording;
+    p.texts["a.txt"] = Sentences(300);
+    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt"}), SplitConfig(c.minutes), p);
+    EXPECT_EQ(out.firstFile, c.first.empty() ? "" : kFolder + "\\" + c.first) << c.what;
+    if (!c.first.empty()) {
+      EXPECT_EQ(p.files.count(out.firstFile), 1u) << c.what << ": kept";
+    }
   }
 }
 

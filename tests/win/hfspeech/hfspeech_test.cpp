@@ -38,6 +38,7 @@ struct Library {
   ResumeSAPIFn resume = Get<ResumeSAPIFn>("ResumeSAPI");
   StopSAPIFn stop = Get<StopSAPIFn>("StopSAPI");
   RecSAPIFn rec = Get<RecSAPIFn>("RecSAPI");
+  RecExSAPIFn rec_ex = Get<RecExSAPIFn>("RecExSAPI");
   RecPositionSAPIFn position = Get<RecPositionSAPIFn>("RecPositionSAPI");
 };
 
@@ -106,7 +107,8 @@ TEST_F(HFSpeech, ExportsItsNamesUndecorated) {
   std::set<std::string> found;
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   std::set<std::string> expected = {"OpenSAPI", "CloseSAPI", "GetVoiceSAPI", "SetSAPI", "PlaySAPI",
-                                    "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI", "RecPositionSAPI"};
+                                    "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI", "RecExSAPI",
+                                    "RecPositionSAPI"};
   EXPECT_EQ(found, expected);
 }
 
@@ -441,6 +443,72 @@ TEST_F(HFSpeech, RecordingPositionGrowsWhileATextIsRecorded) {
   ASSERT_TRUE(w.ok);
   // At 11.025 kHz a character's samples round: 100 of them may be a few ms off.
   EXPECT_NEAR(probe::Runs(w.mono, w.rate)[0].Ms(w.rate), ToneMs(100, 0), 10) << "the whole text is in the file";
+}
+
+// RecExSAPI records as RecSAPI does and says how it ended. A stop event signalled while the
+// voice speaks purges it: the call returns long before the text could have been spoken, the
+// stand-in tells of the purge and of a job that stopped, and the file holds the part spoken.
+TEST_F(HFSpeech, RecordingWithAStopEventEndsAtOnceWhenItIsSignalled) {
+  ASSERT_NE(lib.rec_ex, nullptr);
+  const std::wstring log_path = probe::TempPath(L"stop.log");
+  DeleteFileW(log_path.c_str());
+  ScopedEnv log(L"RECITARA_SAPI_LOG", log_path);
+  scoped::KernelHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const std::wstring path = probe::TempPath(L"stopped.wav");
+
+  // Not signalled: the whole text, result 1.
+  EXPECT_EQ(lib.rec_ex(path.c_str(), L"abcde", nullptr, 0, 100, 0, 0, 0, 0, 7, stop.get()), 1);
+  auto whole = probe::Read(path);
+  ASSERT_TRUE(whole.ok);
+  EXPECT_NEAR(probe::Runs(whole.mono, whole.rate)[0].Ms(whole.rate), ToneMs(5, 0), 5);
+
+  // 1000 characters at 50 ms each would take 50 s; the event is set once a few are in.
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"50");
+  const std::wstring text(1000, L'a');
+  DeleteFileW(log_path.c_str());
+  std::atomic<int> result{-1};
+  std::thread recorder([&] { result = lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, stop.get()); });
+  while (lib.position() < 10 && result == -1) Sleep(10);
+  SetEvent(stop.get());
+  recorder.join();
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(lib.position(), -1);
+  const std::vector<std::string> lines = probe::Lines(probe::ReadText(log_path));
+  ASSERT_EQ(lines.size(), 3u) << "the purge, then the piece and the job as the job ends";
+  EXPECT_EQ(lines[0].rfind("purge speaking=", 0), 0u) << lines[0];
+  EXPECT_NE(lines[2].find("result=stopped"), std::string::npos) << lines[2];
+  auto part = probe::Read(path);
+  ASSERT_TRUE(part.ok) << "the file is closed with what was spoken";
+  const double ms = part.Seconds() * 1000;
+  EXPECT_GE(ms, ToneMs(10, 0) - 5);
+  EXPECT_LT(ms, ToneMs(200, 0)) << "the voice went on after the stop";
+
+  // Already signalled: nothing of the text is waited for.
+  EXPECT_EQ(lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, stop.get()), 2);
+  DeleteFileW(path.c_str());
+  DeleteFileW(log_path.c_str());
+}
+
+// A stream that refuses to grow (a full disk, the size a wave file can hold) ends the text
+// early: RecExSAPI says so with 0 and the file keeps what was written; RecSAPI still
+// answers 1, as it always has.
+TEST_F(HFSpeech, RecordingThatCouldNotBeWrittenWholeSaysSo) {
+  ASSERT_NE(lib.rec_ex, nullptr);
+  const std::wstring path = probe::TempPath(L"full.wav");
+  const std::wstring text(100, L'a');  // 6 s: 132,300 bytes at 11.025 kHz mono
+  EXPECT_EQ(lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, nullptr), 1);
+  ScopedEnv full(L"RECITARA_SAPI_STREAM_LIMIT", L"50000");
+  EXPECT_EQ(lib.rec_ex(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, nullptr), 0);
+  auto part = probe::Read(path);
+  ASSERT_TRUE(part.ok);
+  EXPECT_GT(part.Seconds(), 1.0);
+  EXPECT_LE(part.Seconds(), 50000.0 / 22050);
+  EXPECT_EQ(lib.rec(path.c_str(), text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 0, 7), 1);
+  // No file at all (a folder that does not exist): nothing could be written.
+  EXPECT_EQ(lib.rec_ex(probe::TempPath(L"no-such-folder\\x.wav").c_str(), L"abc", nullptr, 0, 100, 0, 0, 0, 0, 7,
+                       nullptr),
+            0);
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(HFSpeech, VoiceSwitchInMarkupPutsTheSecondVoiceAtItsPlace) {

@@ -391,9 +391,10 @@ TEST_F(RecordingTest, VoiceTwoSpeaksWhereTheBracketsWereInEveryEncoding) {
     EXPECT_NEAR(runs[1], 1600, 160) << name;
     EXPECT_NEAR(runs[2], 400, 40) << name;
   }
-  // The end of a finished job: the list refreshed and focused on its first entry, announced.
+  // The end of a finished job: the list refreshed and focused on the first file the job
+  // made, announced.
   EXPECT_EQ(GetFocus(), AudioList);
-  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "sjis.wav");
   EXPECT_EQ(ListItems(AudioList).size(), 5u);
   EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
   EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
@@ -418,7 +419,7 @@ TEST_F(RecordingTest, AllEntriesInEveryEncodingWithTheChosenFormat) {
     EXPECT_NEAR(seconds, 7 * 0.060 + 0.100, 0.03) << name;
   }
   EXPECT_EQ(GetFocus(), AudioList);
-  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "sjis.wav");
   EXPECT_EQ(ListItems(AudioList).size(), 5u);
   EXPECT_EQ(Announcements(), std::vector<std::string>{kAnnounceRecordingFinished.text});
   EXPECT_EQ(TextListEntryCount(), 5) << "removal is off";
@@ -619,7 +620,6 @@ TEST_F(RecordingTest, CancelWhileConvertingEndsTheConverterAndKeepsTheWave) {
   RegisterForMp3("mp3hang", {"stuck.txt", "later.txt"});
   ProgramFolder = ProgramFolderWith("fake", fakeConverter.c_str());
   SetEnvironmentVariableA("RECITARA_FAKE_CONVERTER", "hang");
-  const std::vector<std::string> audioBefore = ListItems(AudioList);
   const JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\stuck.mp3"); }, 30000));
     Cancel(rec);
@@ -628,7 +628,8 @@ TEST_F(RecordingTest, CancelWhileConvertingEndsTheConverterAndKeepsTheWave) {
   // The converter held its MP3 open and unshared: the file is gone only because it is.
   EXPECT_EQ(Recordings(), std::vector<std::string>{"stuck.wav"});
   EXPECT_TRUE(run.messages.empty());
-  EXPECT_EQ(ListItems(AudioList), audioBefore) << "the audio list is not refreshed";
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"stuck.wav"}) << "the audio list shows what was kept";
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。1個のファイルを残しました。"});
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
@@ -652,15 +653,16 @@ void SlowVoice() { SetEnvironmentVariableA("RECITARA_TONE_SLOW_MS", "40"); }
 TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   const std::string folder = TestFolder("cancel");
   std::vector<std::string> names;
+  std::string third;  // long enough that the cancel meets its voice speaking
+  for (int i = 0; i < 10; ++i) third += kPlain;
   for (int i = 1; i <= 5; ++i) {
     names.push_back(std::to_string(i) + ".txt");
-    WriteSjis(folder + "\\" + names.back(), kPlain);
+    WriteSjis(folder + "\\" + names.back(), i == 3 ? third : kPlain);
   }
   RegisterFiles(folder, names);
   RemoveRecordedEntries = 1;
   SlowVoice();
   FocusByKeyboard(TextList);
-  const std::vector<std::string> audioBefore = ListItems(AudioList);
   JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\3.wav"); }, 30000));
     Cancel(rec);
@@ -670,12 +672,17 @@ TEST_F(RecordingTest, CancelWhileTheThirdOfFiveIsSpokenLeavesTheFirstTwo) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"1.wav", "2.wav"}));
   EXPECT_EQ(TextListEntryCount(), 5) << "a cancelled job removes nothing";
-  EXPECT_EQ(ListItems(AudioList), audioBefore) << "the audio list is not refreshed";
-  EXPECT_TRUE(Announcements().empty());
+  std::vector<std::string> listed = ListItems(AudioList);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"1.wav", "2.wav"})) << "the audio list shows what was kept";
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "1.wav");
+  EXPECT_EQ(GetFocus(), TextList) << "the focus stays where it was";
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。2個のファイルを残しました。"});
   EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
 }
 
-TEST_F(RecordingTest, CancelInTheFinalPauseDeletesTheLastMp3) {
+// Every track is finished when the job pauses before it ends: a cancel then keeps them all.
+TEST_F(RecordingTest, CancelInTheFinalPauseKeepsEveryMp3) {
   const std::string folder = TestFolder("cancel-final");
   WriteSjis(folder + "\\a.txt", kPlain);
   WriteSjis(folder + "\\b.txt", kPlain);
@@ -686,7 +693,10 @@ TEST_F(RecordingTest, CancelInTheFinalPauseDeletesTheLastMp3) {
     ASSERT_TRUE(WaitFor([] { return Exists(kData + "\\b.mp3") && !Exists(kData + "\\b.wav"); }, 30000));
     Cancel(rec);
   });
-  EXPECT_EQ(Recordings(), std::vector<std::string>{"a.mp3"});
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。2個のファイルを残しました。"});
 }
 
 TEST_F(RecordingTest, ALateCancelDoesNotCancelTheNextJob) {
@@ -790,13 +800,17 @@ TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) 
   RegisterFiles(folder, {"novel.txt"});
   RecordingSplit = 1;
   SlowVoice();
-  std::string shown;
+  std::string shown, stopping;
   JobRun run = RunJob(CMD_RECORD_ALL, [&](HWND rec) {
     ASSERT_TRUE(WaitFor([&] { return RecText(rec, IDC_REC_PROGRESS_TEXT).find("2/3") != std::string::npos; }, 30000));
     shown = RecText(rec, IDC_REC_PROGRESS_TEXT);
     PostMessageA(GetDlgItem(rec, IDC_REC_DIALOG_TEXT), WM_KEYDOWN, VK_F5, 0);
     ASSERT_TRUE(WaitFor([] { return !Announcements().empty(); }, 10000));
     Cancel(rec);
+    // From the cancel on, the line and the key say that the job is stopping. The key is sent
+    // at once: the dialog serves it before the message that closes it.
+    stopping = RecText(rec, IDC_REC_PROGRESS_TEXT);
+    SendMessageA(GetDlgItem(rec, IDC_REC_DIALOG_TEXT), WM_KEYDOWN, VK_F5, 0);
   });
   // Track 1 is 11 of the 36 characters, track 2 another 12: the voice is somewhere in it.
   const std::string head = "1/1 ファイル　2/3 トラック　";
@@ -804,10 +818,14 @@ TEST_F(RecordingTest, CancelDuringTrackTwoKeepsTrackOneAndTheProgressKeySpeaks) 
   const int percent = std::atoi(shown.c_str() + head.size());
   EXPECT_GE(percent, 30);
   EXPECT_LE(percent, 63);
+  EXPECT_EQ(stopping, "録音を中止しています");
   const std::vector<std::string> spoken = Announcements();
-  ASSERT_EQ(spoken.size(), 1u) << "spoken once, and nothing at the cancelled end";
+  ASSERT_EQ(spoken.size(), 3u) << "the line, the line after the cancel, the end";
   EXPECT_EQ(spoken[0].rfind(head, 0), 0u) << spoken[0];
+  EXPECT_EQ(spoken[1], "録音を中止しています");
+  EXPECT_EQ(spoken[2], "録音を中止しました。1個のファイルを残しました。");
   EXPECT_EQ(Recordings(), std::vector<std::string>{"novel_01.wav"});
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"novel_01.wav"});
 }
 
 // An unsplit recording tells how far the voice has got: the percentage moves while the one
@@ -862,6 +880,222 @@ TEST_F(RecordingTest, TheWaveLimitCutsAnUnsplitTextAndSaysSo) {
   EXPECT_NEAR(total, 500 * 0.180 + 3 * 0.100, 0.1) << "nothing lost at the cuts";
   EXPECT_EQ(Announcements(),
             std::vector<std::string>{"テキスト録音が終了しました。WAV形式の上限を超えるため、3個のトラックに分けました。"});
+}
+
+// After a job the user is put on the recording it made, not on the list's first entry, among
+// older recordings before and after it in the list.
+TEST_F(RecordingTest, AfterAJobTheSelectionIsOnTheFirstFileItMade) {
+  for (const char* older : {"a1.wav", "a2.wav", "u1.wav", "u2.mp3"}) WriteFile(kData + "\\" + older, "older");
+  const std::string folder = TestFolder("made");
+  WriteSjis(folder + "\\t1.txt", kPlain);
+  WriteSjis(folder + "\\t2.txt", kPlain);
+  RegisterFiles(folder, {"t1.txt", "t2.txt"});
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(GetFocus(), AudioList);
+  EXPECT_EQ(ListItems(AudioList).size(), 6u);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "t1.wav");
+  // A set of tracks: its first track.
+  RemoveFiles(kData, "t*.wav");
+  WriteSjis(folder + "\\novel.txt", kChapters);
+  EmptyTextList();
+  RegisterFiles(folder, {"novel.txt"});
+  RecordingSplit = 1;
+  RunJob(CMD_RECORD_ALL);
+  EXPECT_EQ(ListItems(AudioList).at(static_cast<size_t>(ListSelection(AudioList))), "novel_01.wav");
+}
+
+// The SAPI stand-in's account of what the voices did, for one scope: a "purge" line when a
+// voice was purged, and per spoken text its pieces and a "job=" line when it ends.
+struct SapiLog {
+  std::string path = TempRoot() + "\\rec-sapi.log";
+  SapiLog() {
+    DeleteFileA(path.c_str());
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", path.c_str());
+  }
+  ~SapiLog() {
+    SetEnvironmentVariableA("RECITARA_SAPI_LOG", nullptr);
+    DeleteFileA(path.c_str());
+  }
+  std::vector<std::string> Lines(const char* prefix) const {
+    std::vector<std::string> out;
+    const std::string text = ReadAll(path);
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(at, end - at);
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+      at = end + 2;
+    }
+    return out;
+  }
+};
+
+// Esc while a long unsplit text is spoken stops its voice there: the stand-in is purged and
+// its job ends with a small part of the text in samples, the unfinished file goes, the
+// finished one before it stays, and the job ends as cancelled.
+TEST_F(RecordingTest, CancelStopsTheTrackBeingSpoken) {
+  const std::string folder = TestFolder("cancel-now");
+  std::string novel;
+  for (int i = 0; i < 100; ++i) novel += "あいうえお";  // 500 characters: 20 s at 40 ms each
+  WriteSjis(folder + "\\first.txt", kPlain);
+  WriteSjis(folder + "\\novel.txt", novel);
+  RegisterFiles(folder, {"first.txt", "novel.txt"});
+  SlowVoice();
+  SapiLog log;
+  JobRun run = RunJob(CMD_RECORD_ALL, [](HWND rec) {
+    ASSERT_TRUE(WaitFor([&] { return RecText(rec, IDC_REC_PROGRESS_TEXT).rfind("2/2", 0) == 0 &&
+                                      Exists(kData + "\\novel.wav"); }, 30000));
+    Sleep(300);
+    Cancel(rec);
+  });
+  EXPECT_EQ(run.titleAfterCancel, "テキスト録音のキャンセル");
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"first.wav"});
+  EXPECT_EQ(log.Lines("purge ").size(), 1u);
+  const std::vector<std::string> jobs = log.Lines("job=");
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs[0].find("result=done"), std::string::npos) << jobs[0];
+  EXPECT_NE(jobs[1].find("result=stopped"), std::string::npos) << jobs[1];
+  // 500 characters of 60 ms at 11.025 kHz are 330,750 samples; the voice stopped long before.
+  const std::size_t at = jobs[1].find("samples=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stoul(jobs[1].substr(at + 8)), 330750u / 4) << jobs[1];
+  EXPECT_EQ(Announcements(), std::vector<std::string>{"録音を中止しました。1個のファイルを残しました。"});
+  EXPECT_EQ(ListItems(AudioList), std::vector<std::string>{"first.wav"});
+  EXPECT_EQ(RecordingState.cancelRequested.load(), 0);
+}
+
+// What the recording dialog's thread served, seen by hooks on it: the position function
+// handed over and taken back, each with whether the speech library was loaded then, and
+// the refresh timer's ticks.
+struct DialogEvent {
+  UINT message;
+  DWORD thread;
+  bool speechLoaded;
+};
+std::vector<DialogEvent> DialogEvents;
+
+void NoteDialogEvent(UINT message) {
+  DialogEvents.push_back({message, GetCurrentThreadId(), GetModuleHandleA("HFSpeech.dll") != nullptr});
+}
+
+LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (sent->message == kRecSpeechLoadedMessage || sent->message == kRecSpeechUnloadingMessage))
+    NoteDialogEvent(sent->message);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK PostedMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* posted = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && posted->message == WM_TIMER &&
+      posted->hwnd == RecordingState.recDialogWindow.load())
+    NoteDialogEvent(WM_TIMER);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog's refresh asks the speech library how far its voice has got. The library is
+// freed by the worker; the dialog's own thread lets go of the function first, in a message
+// it serves while the library is still loaded, and stops its refresh there: no call can be
+// half-way or come afterwards.
+TEST_F(RecordingTest, TheDialogLetsGoOfTheSpeechLibraryOnItsOwnThreadBeforeItIsFreed) {
+  const std::string folder = TestFolder("unload");
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "あいうえお";
+  WriteSjis(folder + "\\unload.txt", text);
+  RegisterFiles(folder, {"unload.txt"});
+  SlowVoice();  // four seconds: the refresh ticks meanwhile
+  DialogEvents.clear();
+  HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, SentMessageHook, nullptr, GetCurrentThreadId());
+  HHOOK posted = SetWindowsHookExA(WH_GETMESSAGE, PostedMessageHook, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(sent && posted);
+  RunJob(CMD_RECORD_ALL);
+  UnhookWindowsHookEx(sent);
+  UnhookWindowsHookEx(posted);
+  EXPECT_EQ(Recordings(), std::vector<std::string>{"unload.wav"});
+  EXPECT_EQ(GetModuleHandleA("HFSpeech.dll"), nullptr) << "the job freed the library";
+
+  const auto unloading = std::find_if(DialogEvents.begin(), DialogEvents.end(),
+                                      [](const DialogEvent& e) { return e.message == kRecSpeechUnloadingMessage; });
+  ASSERT_NE(unloading, DialogEvents.end()) << "the dialog was never told to let go";
+  ASSERT_FALSE(DialogEvents.empty());
+  EXPECT_EQ(DialogEvents.front().message, kRecSpeechLoadedMessage);
+  EXPECT_GE(std::count_if(DialogEvents.begin(), unloading, [](const DialogEvent& e) { return e.message == WM_TIMER; }), 2)
+      << "the refresh ran while the voice spoke";
+  for (auto e = DialogEvents.begin(); e != DialogEvents.end(); ++e) {
+    EXPECT_EQ(e->thread, GetCurrentThreadId()) << "served on the dialog's thread";
+    if (e <= unloading) {
+      EXPECT_TRUE(e->speechLoaded) << "the library was loaded while the dialog held it";
+    } else {
+      EXPECT_NE(e->message, static_cast<UINT>(WM_TIMER)) << "the refresh went on after it let go";
+    }
+  }
+  EXPECT_EQ(std::count_if(DialogEvents.begin(), DialogEvents.end(),
+                          [](const DialogEvent& e) { return e.message == kRecSpeechUnloadingMessage; }),
+            1);
+}
+
+// Passages in 「」 go to voice 2, here three times slower than voice 1 (rate -10 against 0):
+// a track cut for the limit is measured with each voice's own pace. 500 characters in
+// brackets take 90 s, about 2 MB at 11.025 kHz mono; voice 1's pace alone would call them
+// 30 s and keep them in one file, which the stream, as full as the limit, would cut short.
+TEST_F(RecordingTest, TheWaveLimitWeighsVoiceTwoByItsOwnPace) {
+  if (tone2 < 0) GTEST_SKIP() << "the speech library lists no voices here, so voice 2 cannot be chosen by name";
+  const std::string folder = TestFolder("limit2");
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "「あいうえおかきくけ。」\r\n";
+  WriteSjis(folder + "\\quoted.txt", text);
+  RegisterFiles(folder, {"quoted.txt"});
+  Select(Voice2UseCombo, 1);
+  Select(Voice2RateCombo, 0);
+  RecordingState.wavLimitBytes = 1000000;
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", "1000000");
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", nullptr);
+  RecordingState.wavLimitBytes = recording::kWavLimitBytes;
+  EXPECT_TRUE(run.messages.empty());
+  std::vector<std::string> left = Recordings();
+  ASSERT_GE(left.size(), 3u);
+  double total = 0;
+  for (const std::string& name : left) {
+    EXPECT_LT(ReadAll(kData + "\\" + name).size(), 1000000u) << name;
+    total += Seconds(kData + "\\" + name);
+  }
+  // Every character at 180 ms, and the 100 ms gap after each passage: nothing lost.
+  EXPECT_GE(total, 500 * 0.180 + 50 * 0.100 - 0.1);
+  ASSERT_EQ(Announcements().size(), 1u);
+  EXPECT_NE(Announcements()[0].find("WAV形式の上限を超えるため"), std::string::npos) << Announcements()[0];
+  // Voice 2's pace is kept under its voice, its rate and voice 1's, as voice 1's is.
+  DWORD us = 0, size = sizeof us;
+  EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace", "Recitara Tone 2|0|Recitara Tone 1|10",
+                         RRF_RT_REG_DWORD, nullptr, &us, &size),
+            ERROR_SUCCESS);
+  EXPECT_NEAR(us, 180000.0, 180000.0 * 0.1);
+}
+
+// Whatever the estimate, a stream that refuses to grow (a full disk) cuts the text short: the
+// job says so, naming the file, keeps what it wrote and ends as a failure, not as finished.
+TEST_F(RecordingTest, ARecordingThatCouldNotBeWrittenWholeIsReported) {
+  const std::string folder = TestFolder("full");
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "あいうえおかきくけ。";  // 100 characters: 6 s, 132 KB
+  WriteSjis(folder + "\\first.txt", kPlain);
+  WriteSjis(folder + "\\full.txt", text);
+  WriteSjis(folder + "\\last.txt", kPlain);
+  RegisterFiles(folder, {"first.txt", "full.txt", "last.txt"});
+  RemoveRecordedEntries = 1;
+  const std::vector<std::string> audioBefore = ListItems(AudioList);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", "50000");
+  JobRun run = RunJob(CMD_RECORD_ALL);
+  SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", nullptr);
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0].rfind("録音ファイル「full.wav」に全文を書き込めませんでした。", 0), 0u) << run.messages[0];
+  std::vector<std::string> left = Recordings();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"first.wav", "full.wav"})) << "what it wrote stays; the job went no further";
+  EXPECT_GT(Seconds(kData + "\\full.wav"), 1.0);
+  EXPECT_TRUE(Announcements().empty()) << "not announced as finished";
+  EXPECT_EQ(TextListEntryCount(), 3) << "nothing is taken off the list as recorded";
+  EXPECT_EQ(ListItems(AudioList), audioBefore);
 }
 
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
