@@ -326,10 +326,9 @@ void RemoveRecordedFromList(const Job& job) {
   }
 }
 
-// Puts the audio list's selection on the file the job made first, or on the list's first
-// entry when it made none or the file is not listed.
-void SelectMadeFile(const Job& job) {
-  const std::string& path = job.outcome.firstFile;
+// Puts the audio list's selection on a file the job made, or on the list's first entry when
+// there is none or the file is not listed.
+void SelectAudioFile(const std::string& path) {
   LRESULT at = LB_ERR;
   if (!path.empty()) {
     const std::string name = path.substr(path.rfind('\\') + 1);
@@ -346,7 +345,7 @@ void FinishJob(Job& job, INT_PTR result) {
   if (result == kDialogFinished) {
     RemoveRecordedFromList(job);
     RefreshAudioList(job.mainWindow);
-    SelectMadeFile(job);
+    SelectAudioFile(job.outcome.firstFile);
     SetFocus(AudioList);
     LastFocus = AudioList;
     if (!recording::AnnouncesTracks(job.outcome)) {
@@ -364,7 +363,7 @@ void FinishJob(Job& job, INT_PTR result) {
   if (result == kDialogCancelled) {
     // What the job kept is listed; the focus stays where the user was.
     RefreshAudioList(job.mainWindow);
-    SelectMadeFile(job);
+    SelectAudioFile(job.outcome.firstFile);
     if (job.outcome.tracks > 0) {
       SpeakFeedback(kAnnounceRecordingCancelled, static_cast<int>(job.outcome.tracks), 0);
     } else {
@@ -373,6 +372,10 @@ void FinishJob(Job& job, INT_PTR result) {
   }
   if (result == kDialogFailed) {
     const std::string& path = job.outcome.incompleteFile;
+    // The message says that what was written is kept: the list shows it, and the file it names
+    // is where the user lands when looking for it.
+    RefreshAudioList(job.mainWindow);
+    SelectAudioFile(path);
     const std::string text = kIncompleteMessageHead + path.substr(path.rfind('\\') + 1) + kIncompleteMessageTail;
     MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
   }

@@ -1083,7 +1083,6 @@ TEST_F(RecordingTest, ARecordingThatCouldNotBeWrittenWholeIsReported) {
   WriteSjis(folder + "\\last.txt", kPlain);
   RegisterFiles(folder, {"first.txt", "full.txt", "last.txt"});
   RemoveRecordedEntries = 1;
-  const std::vector<std::string> audioBefore = ListItems(AudioList);
   SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", "50000");
   JobRun run = RunJob(CMD_RECORD_ALL);
   SetEnvironmentVariableA("RECITARA_SAPI_STREAM_LIMIT", nullptr);
@@ -1095,7 +1094,10 @@ TEST_F(RecordingTest, ARecordingThatCouldNotBeWrittenWholeIsReported) {
   EXPECT_GT(Seconds(kData + "\\full.wav"), 1.0);
   EXPECT_TRUE(Announcements().empty()) << "not announced as finished";
   EXPECT_EQ(TextListEntryCount(), 3) << "nothing is taken off the list as recorded";
-  EXPECT_EQ(ListItems(AudioList), audioBefore);
+  // What was kept is listed, and the selection is on the file the message names.
+  const std::vector<std::string> listed = ListItems(AudioList);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "first.wav"), listed.end());
+  EXPECT_EQ(listed.at(static_cast<size_t>(ListSelection(AudioList))), "full.wav");
 }
 
 // The user-interface thread sets the flag and reads it, a preview's worker clears it: one
