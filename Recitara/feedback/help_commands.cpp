@@ -11,10 +11,11 @@ namespace {
 
 // The help files lie beside the program. The bare name is opened from there, and the data
 // folder is made current again at once because the audio list searches relative to it.
-void OpenHelpFile(const char* fileName) {
+void OpenHelpFile(HWND mainWindow, const char* fileName) {
   SetCurrentDirectoryA(ProgramFolder.c_str());
-  HelpShellOpen(nullptr, fileName);
+  const INT_PTR answer = ShellOpen(nullptr, fileName);
   SetCurrentDirectoryA(DataFolder.c_str());
+  ReportFailedOpen(mainWindow, answer, ProgramFolder + "\\" + fileName);
 }
 
 void ShowVersionBox(HWND mainWindow) {
@@ -28,9 +29,9 @@ void ShowVersionBox(HWND mainWindow) {
 void HelpCommand(HWND mainWindow, int commandId) {
   const recitara::HelpCommandSpec command = recitara::HelpCommandFor(commandId);
   switch (command.action) {
-    case recitara::HelpAction::OpenHelpFile: OpenHelpFile(command.target); break;
+    case recitara::HelpAction::OpenHelpFile: OpenHelpFile(mainWindow, command.target); break;
     case recitara::HelpAction::OpenPage:
-      HelpShellOpen(nullptr, MakerSiteAddress(command.target).c_str());
+      ShellOpen(nullptr, MakerSiteAddress(command.target).c_str());
       break;
     case recitara::HelpAction::CheckForUpdate: CheckForUpdate(mainWindow, kUpdateCheckManual); break;
     case recitara::HelpAction::ShowVersion: ShowVersionBox(mainWindow); break;

@@ -32,12 +32,23 @@ VersionAnswer ReadVersionNumber(const char* bytes, std::size_t size) {
   return {negative ? -number : number, hasDigits};
 }
 
-UpdateReply ReplyToVersionAnswer(VersionAnswer answer, int manual) {
+UpdateReply ReplyToVersionAnswer(std::optional<VersionAnswer> answer, int manual) {
   // An answer without a number (an error page, a login page of a hotel network) says
-  // nothing about the newest version, so it must not be reported as "up to date".
-  if (!answer.hasDigits) return UpdateReply::Nothing;
-  if (answer.number > kProgramVersion) return UpdateReply::OfferProductPage;
+  // nothing about the newest version, so it must not be reported as "up to date". A user
+  // who asked is told that the check came to nothing; at start-up it stays quiet.
+  if (!answer || !answer->hasDigits) return manual == 1 ? UpdateReply::ReportNotChecked : UpdateReply::Nothing;
+  if (answer->number > kProgramVersion) return UpdateReply::OfferProductPage;
   return manual == 1 ? UpdateReply::ReportUpToDate : UpdateReply::Nothing;
+}
+
+ShellOpenFailure ShellOpenFailureOf(std::intptr_t shellAnswer) {
+  // The shell's own numbers: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, SE_ERR_ASSOCINCOMPLETE
+  // and SE_ERR_NOASSOC.
+  constexpr std::intptr_t kFileNotFound = 2, kPathNotFound = 3, kAssociationIncomplete = 27, kNoAssociation = 31;
+  if (shellAnswer > 32) return ShellOpenFailure::None;
+  if (shellAnswer == kFileNotFound || shellAnswer == kPathNotFound) return ShellOpenFailure::NotFound;
+  if (shellAnswer == kNoAssociation || shellAnswer == kAssociationIncomplete) return ShellOpenFailure::NoProgram;
+  return ShellOpenFailure::Other;
 }
 
 std::string VersionLabel(int version) {

@@ -2,6 +2,8 @@
 // command does, how the version file is read, and what the user is told about it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace recitara {
@@ -31,10 +33,12 @@ VersionAnswer ReadVersionNumber(const char* bytes, std::size_t size);
 enum class UpdateReply {
   OfferProductPage,  // a newer version is out: ask whether to open the product page
   ReportUpToDate,    // manual check only: say that this version is the newest
+  ReportNotChecked,  // manual check only: say that the newest version could not be learnt
   Nothing,
 };
-// What the user is shown for an answer that was fetched; `manual` is 1 for command 564.
-UpdateReply ReplyToVersionAnswer(VersionAnswer answer, int manual);
+// What the user is shown after a check; `manual` is 1 for command 564. The answer is empty
+// when no version file came back (no connection, no answer, an error status).
+UpdateReply ReplyToVersionAnswer(std::optional<VersionAnswer> answer, int manual);
 
 // "Ver3.38" for 338: the hundreds are the major number, the rest two minor digits.
 std::string VersionLabel(int version);
@@ -42,6 +46,11 @@ std::string VersionLabel(int version);
 // The full address of a path on the site; `root` is scheme and host, with or without a
 // trailing slash.
 std::string SiteAddress(const std::string& root, const char* path);
+
+// Why the shell did not open a file, from its answer (a result of ShellExecute: above 32 when
+// it opened the file).
+enum class ShellOpenFailure { None, NoProgram, NotFound, Other };
+ShellOpenFailure ShellOpenFailureOf(std::intptr_t shellAnswer);
 
 enum class HelpAction { None, OpenHelpFile, OpenPage, CheckForUpdate, ShowVersion };
 struct HelpCommandSpec {

@@ -20,6 +20,8 @@ struct Announcement {
 inline constexpr Announcement kAnnounceStarted{"Recitaraを起動しました", 1000};
 // The main window is asked to close, before it is destroyed.
 inline constexpr Announcement kAnnounceClosing{"Recitaraを終了します", 2000};
+// The update check asked for from the menu (564), before the site is asked.
+inline constexpr Announcement kAnnounceCheckingForUpdate{"更新を確認しています", 100};
 // Context menu of a list (571), spoken only when the engine is PC-Talker.
 inline constexpr Announcement kAnnounceMenuOpen{"メニューオープン", 100};
 // A recording job ended with success, after the audio list was refreshed and focused.

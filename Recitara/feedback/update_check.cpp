@@ -2,9 +2,12 @@
 
 #include <wininet.h>
 
+#include <optional>
+
 #include "feedback/help_config.h"
 #include "feedback/help_core.h"
 #include "feedback/shell_open.h"
+#include "feedback/spoken_feedback.h"
 #include "scoped_win.h"
 
 std::string MakerSiteRoot = RECITARA_MAKER_SITE_ROOT;
@@ -44,34 +47,46 @@ recitara::VersionAnswer ReadVersionAnswer(HINTERNET request) {
   return recitara::ReadVersionNumber(bytes, total);
 }
 
+// Opens the version file and reads its first bytes; nothing when no version file came back.
+// The connection is closed on return, so it is not held open while the user reads the answer.
+std::optional<recitara::VersionAnswer> FetchVersionAnswer() {
+  InternetHandle session(InternetOpenA("RCTA", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  if (!session) return std::nullopt;
+  const std::string address = MakerSiteAddress(recitara::kVersionFilePath);
+  InternetHandle request(InternetOpenUrlA(session.get(), address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
+  if (!request || !AnsweredWithSuccess(request.get())) return std::nullopt;
+  return ReadVersionAnswer(request.get());
+}
+
+constexpr char kUpdateCaption[] = "更新チェック";
+constexpr char kNotCheckedMessage[] =
+    "作者サイトから答えが得られなかったため、更新を確認できませんでした。\n"
+    "インターネットにつながっているかを確かめてから、もう一度お試しください。";
+
 }  // namespace
 
 int CheckForUpdate(HWND owner, int manual) {
-  InternetHandle session(InternetOpenA("RCTA", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  if (!session) return 0;
-  const std::string address = MakerSiteAddress(recitara::kVersionFilePath);
-  InternetHandle request(InternetOpenUrlA(session.get(), address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
-  // Unreachable or refusing: say nothing, even when the user asked.
-  if (!request || !AnsweredWithSuccess(request.get())) return 0;
+  // The round trip holds the program until the site answers or the connection gives up: a
+  // user who asked hears at once that the check is under way.
+  if (manual == kUpdateCheckManual) SpeakFeedback(kAnnounceCheckingForUpdate);
+  const std::optional<recitara::VersionAnswer> answer = FetchVersionAnswer();
 
-  const recitara::UpdateReply reply = recitara::ReplyToVersionAnswer(ReadVersionAnswer(request.get()), manual);
-  // The connection is not held open while the user reads the answer.
-  request.reset();
-  session.reset();
-
-  switch (reply) {
+  switch (recitara::ReplyToVersionAnswer(answer, manual)) {
     case recitara::UpdateReply::OfferProductPage:
       if (MessageBoxA(owner,
                       "Recitaraの新しいバージョンが、作者サイトで公開されています。今すぐ、"
                       "Recitaraの紹介ページを開いて確認しますか？",
                       "更新通知", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        HelpShellOpen(owner, MakerSiteAddress(recitara::kProductPagePath).c_str());
+        ShellOpen(owner, MakerSiteAddress(recitara::kProductPagePath).c_str());
       }
       break;
     case recitara::UpdateReply::ReportUpToDate:
-      MessageBoxA(owner, "お使いのRecitaraは最新版です。", "更新チェック", MB_ICONINFORMATION | MB_OK);
+      MessageBoxA(owner, "お使いのRecitaraは最新版です。", kUpdateCaption, MB_ICONINFORMATION | MB_OK);
+      break;
+    case recitara::UpdateReply::ReportNotChecked:
+      MessageBoxA(owner, kNotCheckedMessage, kUpdateCaption, MB_ICONWARNING | MB_OK);
       break;
     case recitara::UpdateReply::Nothing: break;
   }
-  return 1;
+  return answer ? 1 : 0;
 }

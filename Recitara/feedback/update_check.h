@@ -11,6 +11,7 @@ inline constexpr int kUpdateCheckManual = 1;     // command 564; also reports "u
 
 // Returns 1 when the version file was fetched (whatever it said), 0 when it could not be
 // reached. Blocks the calling (UI) thread for the round trip; shows boxes owned by `owner`.
+// A manual check first announces that it is checking, and says so when it learnt nothing.
 int CheckForUpdate(HWND owner, int manual);
 
 // Root of the maker's web site, scheme and host without a trailing slash. Set from the build

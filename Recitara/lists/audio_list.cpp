@@ -86,7 +86,11 @@ int FillAudioListWith(HWND audioList, const char* pattern) {
         return true;
       },
       [&](const std::string& name) {
-        SendMessageA(audioList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        // The list box's own sort compares digits as text and would put 23 seconds before 6.
+        const std::size_t at = recitara::RecordingInsertPosition(
+            static_cast<std::size_t>(ListItemCount(audioList)),
+            [&](std::size_t i) { return ItemText(audioList, static_cast<int>(i)); }, name);
+        SendMessageA(audioList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name.c_str()));
       });
 }
 

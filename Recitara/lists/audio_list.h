@@ -13,8 +13,9 @@ extern PlaybackStateRecord PlaybackState;
 
 // Adds the recordings of the current directory: the .wav files, then the .mp3 files.
 void FillAudioList(HWND audioList);
-// Adds the names in the current directory that match pattern, at most 500. 1 when it stopped
-// at 500 names, 0 when the names ran out or none matched.
+// Adds the names in the current directory that match pattern, at most 500, each where the
+// recordings' order puts it. 1 when it stopped at 500 names, 0 when the names ran out or
+// none matched.
 int FillAudioListWith(HWND audioList, const char* pattern);
 void RefreshAudioList(HWND mainWindow);
 // Stops and closes the device silently; the paused flag is left as it is.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace recitara {
 
@@ -13,6 +14,18 @@ inline constexpr int kAudioFillLimit = 500;
 // Returns 1 when it stopped at the limit, 0 when the names ran out.
 int FillNames(const std::function<bool(std::string&)>& next,
               const std::function<void(const std::string&)>& add);
+
+// The audio list's order, in which recordings stand in the order they were made: names
+// compare character by character, ASCII letters without regard to case, and a run of digits
+// (ASCII or full-width) by its value, so "（…13時27分6秒）" comes before "（…13時27分23秒）" and
+// "_2" before "_10". A double-byte character is one character whichever bytes it holds.
+// Names equal by that (as "a01" and "a1") keep a fixed order between them.
+bool RecordingNameBefore(std::string_view a, std::string_view b);
+
+// Where a name goes among count items that stand in that order: after every item that does
+// not come after it. itemAt(i) gives the item at i.
+std::size_t RecordingInsertPosition(std::size_t count, const std::function<std::string(std::size_t)>& itemAt,
+                                    std::string_view name);
 
 // A length or position as it is spoken: whole minutes, not carried into hours, and the
 // seconds left over. Minutes beyond the range of int are held at its largest value.

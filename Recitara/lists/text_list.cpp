@@ -1,11 +1,11 @@
 #include "lists/text_list.h"
 
 #include <commdlg.h>
-#include <shellapi.h>
 
 #include <vector>
 
 #include "app_state.h"
+#include "feedback/shell_open.h"
 #include "feedback/spoken_feedback.h"
 #include "lists/text_list_store.h"
 
@@ -84,7 +84,8 @@ void OpenSelectedTextFile(HWND mainWindow) {
   SyncStoreWithList();
   const int selected = ListSelection(TextList);
   if (selected < 0 || selected >= Store.count()) return;
-  ShellExecuteA(mainWindow, nullptr, Store.at(selected).fullPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const std::string& path = Store.at(selected).fullPath;
+  ReportFailedOpen(mainWindow, ShellOpen(mainWindow, path.c_str()), path);
 }
 
 void SwitchTextListDisplay(HWND) {

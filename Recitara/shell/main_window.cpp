@@ -39,7 +39,7 @@ const ChildSpec kChildren[] = {
     {"STATIC", IDC_LABEL, WS_CHILD | SS_CENTER, 0, 0, 0, 0, "テキストファイル一覧", nullptr},
     {"LISTBOX", IDC_TEXT_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 400, 100, nullptr, &TextList},
     {"STATIC", IDC_LABEL, WS_CHILD | SS_CENTER, 0, 0, 0, 0, "音声ファイル一覧", nullptr},
-    {"LISTBOX", IDC_AUDIO_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT,
+    {"LISTBOX", IDC_AUDIO_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY,
      20, 140, 400, 100, nullptr, &AudioList},
     {"STATIC", IDC_LABEL, kHiddenLabel, 0, 0, 0, 0, "文字コード", nullptr},
     {"COMBOBOX", IDC_CHAR_CODE_COMBO, kCombo, 20, 260, 80, 20, nullptr, &CharCodeCombo},

@@ -63,26 +63,45 @@ TEST(ReadVersionNumber, StopsAtTheGivenSizeAndSurvivesLongDigitRuns) {
 
 TEST(ReplyToVersionAnswer, OffersTheProductPageOnlyForANewerVersionAndReportsUpToDateOnlyWhenAsked) {
   struct Case {
-    VersionAnswer answer;
+    std::optional<VersionAnswer> answer;
     int manual;
     UpdateReply reply;
   };
   const Case cases[] = {
-      {{339, true}, 1, UpdateReply::OfferProductPage},
-      {{339, true}, 0, UpdateReply::OfferProductPage},  // the same at start-up
-      {{1234, true}, 0, UpdateReply::OfferProductPage},
-      {{338, true}, 1, UpdateReply::ReportUpToDate},
-      {{338, true}, 0, UpdateReply::Nothing},
-      {{337, true}, 1, UpdateReply::ReportUpToDate},
-      {{0, true}, 1, UpdateReply::ReportUpToDate},       // "0" is a number, if an odd one
-      {{-5, true}, 1, UpdateReply::ReportUpToDate},
-      {{0, false}, 1, UpdateReply::Nothing},             // no number: not "up to date"
-      {{0, false}, 0, UpdateReply::Nothing},
+      {VersionAnswer{339, true}, 1, UpdateReply::OfferProductPage},
+      {VersionAnswer{339, true}, 0, UpdateReply::OfferProductPage},  // the same at start-up
+      {VersionAnswer{1234, true}, 0, UpdateReply::OfferProductPage},
+      {VersionAnswer{338, true}, 1, UpdateReply::ReportUpToDate},
+      {VersionAnswer{338, true}, 0, UpdateReply::Nothing},
+      {VersionAnswer{337, true}, 1, UpdateReply::ReportUpToDate},
+      {VersionAnswer{0, true}, 1, UpdateReply::ReportUpToDate},       // "0" is a number, if an odd one
+      {VersionAnswer{-5, true}, 1, UpdateReply::ReportUpToDate},
+      {VersionAnswer{0, false}, 1, UpdateReply::ReportNotChecked},    // no number: not "up to date"
+      {VersionAnswer{0, false}, 0, UpdateReply::Nothing},
+      {std::nullopt, 1, UpdateReply::ReportNotChecked},  // no version file came back
+      {std::nullopt, 0, UpdateReply::Nothing},           // at start-up: quiet as ever
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplyToVersionAnswer(c.answer, c.manual), c.reply)
-        << c.answer.number << (c.answer.hasDigits ? "" : " (no digits)") << " manual=" << c.manual;
+        << (c.answer ? std::to_string(c.answer->number) : "(nothing fetched)")
+        << (c.answer && !c.answer->hasDigits ? " (no digits)" : "") << " manual=" << c.manual;
   }
+}
+
+TEST(ShellOpenFailureOf, TellsTheReasonFromTheShellsAnswer) {
+  using recitara::ShellOpenFailure;
+  struct Case {
+    std::intptr_t answer;
+    ShellOpenFailure failure;
+  };
+  const Case cases[] = {
+      {33, ShellOpenFailure::None},      {42, ShellOpenFailure::None},
+      {31, ShellOpenFailure::NoProgram}, {27, ShellOpenFailure::NoProgram},  // no or a broken association
+      {2, ShellOpenFailure::NotFound},   {3, ShellOpenFailure::NotFound},
+      {0, ShellOpenFailure::Other},      {5, ShellOpenFailure::Other},       // out of memory; access denied
+      {32, ShellOpenFailure::Other},     {26, ShellOpenFailure::Other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(recitara::ShellOpenFailureOf(c.answer), c.failure) << c.answer;
 }
 
 TEST(VersionLabel, WritesHundredsAsMajorAndTwoMinorDigits) {

@@ -2,12 +2,14 @@
 // test's own on 127.0.0.1 (plain HTTP: the scheme is a build setting, and nothing here needs
 // a certificate).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app_state.h"
 #include "feedback/help_commands.h"
 #include "feedback/help_config.h"
 #include "feedback/update_check.h"
@@ -15,6 +17,7 @@
 #include "local_http_server.h"
 #include "message_box_watch.h"
 #include "shell/main_window.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ struct Opened {
   std::string directory;  // the current directory when the shell was asked
 };
 std::vector<Opened> opened;
+// What the shell answers: above 32 when it opened the file, else the reason it did not.
+INT_PTR shellAnswer = 42;
 
 std::string CurrentDirectory() {
   char buffer[MAX_PATH * 4] = {};
@@ -31,8 +36,9 @@ std::string CurrentDirectory() {
   return buffer;
 }
 
-void RecordShellOpen(HWND owner, const char* target) {
+INT_PTR RecordShellOpen(HWND owner, const char* target) {
   opened.push_back({owner, target, CurrentDirectory()});
+  return shellAnswer;
 }
 
 std::string ModuleFolder() {
@@ -49,6 +55,10 @@ bool FileExists(const std::string& path) {
 constexpr char kNewerText[] =
     "Recitaraの新しいバージョンが、作者サイトで公開されています。今すぐ、Recitaraの紹介ページを開いて確認しますか？";
 constexpr char kLatestText[] = "お使いのRecitaraは最新版です。";
+constexpr char kNotCheckedText[] =
+    "作者サイトから答えが得られなかったため、更新を確認できませんでした。\n"
+    "インターネットにつながっているかを確かめてから、もう一度お試しください。";
+constexpr char kChecking[] = "更新を確認しています";
 
 class Help : public ::testing::Test {
 protected:
@@ -73,13 +83,45 @@ protected:
     ASSERT_TRUE(server_.listening());
     MakerSiteRoot = server_.root();
     opened.clear();
-    HelpShellOpen = RecordShellOpen;
+    shellAnswer = 42;
+    ShellOpen = RecordShellOpen;
+    // The NVDA stand-in writes down what the checks say.
+    FeedbackSettings.engine = kEngineNvda;
   }
-  void TearDown() override { HelpShellOpen = ShellOpenWithDefaultVerb; }
+  void TearDown() override {
+    ShellOpen = ShellOpenWithDefaultVerb;
+    FeedbackSettings.engine = kEngineNone;
+  }
+  // The texts handed to the screen reader since the log was made, in Shift_JIS order of
+  // appearance (the log holds UTF-8).
+  std::vector<std::string> Spoken() const {
+    std::vector<std::string> texts;
+    for (const testing_support::LogLine& line : screenReader_.Spoken()) texts.push_back(line.text);
+    return texts;
+  }
+  enum class Icon { Information, Warning };
+  // The one box seen: a notice with an OK button alone, owned by the main window.
+  static void ExpectNotice(const std::vector<SeenMessageBox>& seen, const char* caption, const std::string& text,
+                           Icon icon) {
+    ASSERT_EQ(seen.size(), 1u);
+    const SeenMessageBox& box = seen[0];
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.owner, window_);
+    EXPECT_TRUE(box.hasOk);
+    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
+    EXPECT_TRUE(icon == Icon::Information ? box.informationIcon : box.warningIcon);
+  }
+  static std::vector<std::string> Said(std::initializer_list<const char*> texts) {
+    std::vector<std::string> utf8;
+    for (const char* text : texts) utf8.push_back(testing_support::Utf8FromShiftJis(text));
+    return utf8;
+  }
 
   static HWND window_;
   static std::string distFolder_;
   LocalHttpServer server_;
+  testing_support::ScreenReaderLog screenReader_;
 };
 HWND Help::window_ = nullptr;
 std::string Help::distFolder_;
@@ -117,14 +159,7 @@ TEST_F(Help, TheCurrentVersionIsReportedOnlyWhenTheUserAsked) {
   {
     MessageBoxWatch watch(IDOK);
     EXPECT_EQ(CheckForUpdate(window_, kUpdateCheckManual), 1);
-    ASSERT_EQ(watch.seen().size(), 1u);
-    const SeenMessageBox& box = watch.seen()[0];
-    EXPECT_EQ(box.caption, "更新チェック");
-    EXPECT_EQ(box.text, kLatestText);
-    EXPECT_EQ(box.owner, window_);
-    EXPECT_TRUE(box.hasOk);
-    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
-    EXPECT_TRUE(box.informationIcon);
+    ExpectNotice(watch.seen(), "更新チェック", kLatestText, Icon::Information);
   }
   {
     MessageBoxWatch watch(IDOK);
@@ -159,36 +194,58 @@ TEST_F(Help, TheVersionFileIsReadByItsFirstFourBytes) {
   }
 }
 
-TEST_F(Help, AnUnreachableSiteIsSilentEvenForAManualCheck) {
-  MakerSiteRoot = LocalHttpServer::UnusedRoot();
-  for (int manual : {kUpdateCheckManual, kUpdateCheckAtStartup}) {
-    MessageBoxWatch watch(IDOK);
-    EXPECT_EQ(CheckForUpdate(window_, manual), 0);
-    EXPECT_TRUE(watch.seen().empty()) << "manual=" << manual;
+// The round trip can take long: a user who asked hears at once that the check is under way.
+// At start-up the check stays as quiet as ever.
+TEST_F(Help, AManualCheckSaysThatItIsChecking) {
+  for (const char* version : {"338", "339"}) {
+    server_.answer(200, version);
+    for (int manual : {kUpdateCheckManual, kUpdateCheckAtStartup}) {
+      screenReader_.Clear();
+      MessageBoxWatch watch(IDNO);
+      EXPECT_EQ(CheckForUpdate(window_, manual), 1);
+      EXPECT_EQ(Spoken(), manual == kUpdateCheckManual ? Said({kChecking}) : Said({})) << version << " " << manual;
+    }
   }
-  EXPECT_TRUE(opened.empty());
 }
 
-// An error page or a page that holds no number says nothing about the newest version: it is
-// never reported as "up to date", and an error status counts as not reaching the file.
-TEST_F(Help, AnAnswerThatIsNoVersionFileIsNotReportedAsUpToDate) {
+// No connection, no answer, an error page or a page that holds no number: nothing is known
+// about the newest version. A manual check says so in its own box (never "up to date"); the
+// start-up check is silent. An error status counts as not reaching the file.
+TEST_F(Help, AManualCheckThatLearnsNothingSaysSo) {
   struct Case {
+    const char* label;
+    std::string root;  // empty: the test's server, answering as below
     int status;
     const char* body;
     int result;
   };
   const Case cases[] = {
-      {404, "339", 0},
-      {500, "<html>error</html>", 0},
-      {200, "<html><body>login</body></html>", 1},
-      {200, "", 1},
+      {"nothing listens", LocalHttpServer::UnusedRoot(), 0, "", 0},
+      {"not found", "", 404, "339", 0},
+      {"server error", "", 500, "<html>error</html>", 0},
+      {"a login page", "", 200, "<html><body>login</body></html>", 1},
+      {"an empty answer", "", 200, "", 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakerSiteRoot = c.root.empty() ? server_.root() : c.root;
     server_.answer(c.status, c.body);
-    MessageBoxWatch watch(IDOK);
-    EXPECT_EQ(CheckForUpdate(window_, kUpdateCheckManual), c.result) << c.status << " " << c.body;
-    EXPECT_TRUE(watch.seen().empty()) << c.status << " " << c.body;
+    {
+      screenReader_.Clear();
+      MessageBoxWatch watch(IDOK);
+      EXPECT_EQ(CheckForUpdate(window_, kUpdateCheckManual), c.result);
+      EXPECT_EQ(Spoken(), Said({kChecking}));
+      ExpectNotice(watch.seen(), "更新チェック", kNotCheckedText, Icon::Warning);
+    }
+    {
+      screenReader_.Clear();
+      MessageBoxWatch watch(IDOK);
+      EXPECT_EQ(CheckForUpdate(window_, kUpdateCheckAtStartup), c.result);
+      EXPECT_TRUE(watch.seen().empty());
+      EXPECT_TRUE(Spoken().empty());
+    }
   }
+  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(Help, EachCheckAsksTheServerForTheVersionFileAgain) {
@@ -245,6 +302,38 @@ TEST_F(Help, TheHelpFilesOpenFromTheProgramFolderAndTheDataFolderIsCurrentAgain)
   }
   DeleteFileA(recording.c_str());
   SendMessageA(AudioList, LB_RESETCONTENT, 0, 0);
+}
+
+// Without a program for .txt (a fresh Wine prefix, or a Windows whose association was
+// removed) the shell opens nothing and shows nothing: the box names the file and the reason.
+TEST_F(Help, AHelpFileThatCannotBeOpenedIsReportedByName) {
+  struct Case {
+    INT_PTR answer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {SE_ERR_NOASSOC, "この種類のファイルを開くプログラムが、Windowsに設定されていません。"},
+      {ERROR_FILE_NOT_FOUND, "ファイルが見つかりません。"},
+      {SE_ERR_ACCESSDENIED, "ファイルを開くプログラムを起動できませんでした。"},
+  };
+  for (int id : {561, 562}) {
+    const std::string path = ProgramFolder + "\\" + (id == 561 ? "manual.txt" : "command.txt");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(id) + " " + std::to_string(c.answer));
+      shellAnswer = c.answer;
+      opened.clear();
+      MessageBoxWatch watch(IDOK);
+      SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      EXPECT_EQ(opened.size(), 1u);
+      ExpectNotice(watch.seen(), "Recitara", path + "を開けませんでした。\n" + c.reason, Icon::Warning);
+      EXPECT_EQ(CurrentDirectory(), DataFolder);
+    }
+  }
+  // Opened: nothing to say.
+  shellAnswer = 42;
+  MessageBoxWatch watch(IDOK);
+  for (int id : {561, 562}) SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  EXPECT_TRUE(watch.seen().empty());
 }
 
 TEST_F(Help, TheWebPagesOpenWithoutOwnerAtTheirAddresses) {

@@ -66,6 +66,7 @@ void MessageBoxWatch::note(HWND box) {
   seen.questionIcon = statics.icon && statics.icon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_QUESTION));
   seen.informationIcon =
       statics.icon && statics.icon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION));
+  seen.warningIcon = statics.icon && statics.icon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING));
   seen_.push_back(seen);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, answer_)));

@@ -11,7 +11,7 @@ struct SeenMessageBox {
   std::string text;
   HWND owner;
   bool hasOk, hasYes, hasNo, hasCancel;
-  bool questionIcon, informationIcon;
+  bool questionIcon, informationIcon, warningIcon;
 };
 
 class MessageBoxWatch {

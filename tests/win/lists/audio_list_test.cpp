@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/audio_list.h"
+#include "lists/playback_core.h"
 #include "lists_fixture.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
@@ -81,9 +82,9 @@ TEST_F(AudioListTest, AFillTakesAtMostFiveHundredNamesPerPattern) {
   const std::vector<std::string> items = ListItems(AudioList);
   EXPECT_EQ(items.size(), 503u);
   EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& n) { return n.find(".mp3") != std::string::npos; }), 3);
-  // The list box sorts what it is given.
+  // .wav and .mp3 names stand mixed, in the recordings' order.
   EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
+    return recitara::RecordingNameBefore(a, b);
   }));
 
   SendMessageA(AudioList, LB_RESETCONTENT, 0, 0);
@@ -106,6 +107,34 @@ TEST_F(AudioListTest, RefreshReadsTheFolderAgainAndSelectsTheFirst) {
   char current[MAX_PATH + 1] = {};
   GetCurrentDirectoryA(sizeof current, current);
   EXPECT_EQ(std::string(current), DataFolder);
+}
+
+// Recordings stand in the order they were made: the numbers in time-stamped names and track
+// numbers count by value, whatever order the folder search returns them in.
+TEST_F(AudioListTest, RecordingsStandInTheOrderTheyWereMade) {
+  const std::vector<std::string> made = {
+      "ClipText（2026年9月30日23時59分59秒）.wav",
+      "ClipText（2026年12月18日9時5分0秒）.mp3",
+      "ClipText（2026年12月18日13時27分6秒）.wav",
+      "ClipText（2026年12月18日13時27分23秒）.wav",
+      "memo.wav",
+      "memo_2.wav",
+      "memo_10.wav",
+      "memo（2026年12月18日13時27分6秒）.wav",
+      "memo（2026年12月18日13時27分23秒）.mp3",
+      "第２章.wav",
+      "第１０章.wav",
+  };
+  // Written newest first, so that neither the order of writing nor the search can give the
+  // expected order by chance.
+  for (auto name = made.rbegin(); name != made.rend(); ++name) WriteWave(InData(*name), 10);
+  Command(CMD_REFRESH_AUDIO_LIST);
+  EXPECT_EQ(ListItems(AudioList), made);
+  EXPECT_EQ(ListSelection(AudioList), 0);
+
+  // A second refresh rebuilds the same order.
+  Command(CMD_REFRESH_AUDIO_LIST);
+  EXPECT_EQ(ListItems(AudioList), made);
 }
 
 TEST_F(AudioListTest, CountAndPositionAreSpokenForTheFocusedAudioList) {

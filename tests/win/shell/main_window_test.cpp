@@ -82,7 +82,7 @@ const ExpectedChild kExpected[] = {
     {"STATIC", 10, WS_CHILD | SS_CENTER, 0, 0, 0, 0, "テキストファイル一覧"},
     {"LISTBOX", 101, WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 400, 100, ""},
     {"STATIC", 10, WS_CHILD | SS_CENTER, 0, 0, 0, 0, "音声ファイル一覧"},
-    {"LISTBOX", 113, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 20, 140, 400, 100, ""},
+    {"LISTBOX", 113, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 20, 140, 400, 100, ""},
     {"STATIC", 10, WS_CHILD, 0, 0, 0, 0, "文字コード"},
     {"COMBOBOX", 102, kCombo, 20, 260, 80, 20, ""},
     {"STATIC", 10, WS_CHILD, 0, 0, 0, 0, "音声1 音声名"},

@@ -6,11 +6,31 @@
 //   recitara_probe rect ID [TITLE]  prints the screen rectangle of control ID's client area as
 //                                   "left top width height", in the main window or in the
 //                                   dialog titled TITLE
+//   recitara_probe boxtext TITLE   prints the message of the message box titled TITLE (its
+//                                  bytes as the program has them, Shift_JIS)
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// A message box's message is its longest static text; the icon is a static without text.
+BOOL CALLBACK LongestStatic(HWND child, LPARAM found) {
+  char className[32] = {};
+  GetClassNameA(child, className, sizeof className);
+  if (lstrcmpiA(className, "Static") != 0) return TRUE;
+  const int length = GetWindowTextLengthA(child);
+  std::string text(static_cast<std::size_t>(length) + 2, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(child, text.data(), length + 2)));
+  auto* longest = reinterpret_cast<std::string*>(found);
+  if (text.size() > longest->size()) *longest = text;
+  return TRUE;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -23,6 +43,15 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "selected") == 0 && argc > 2) {
     HWND combo = GetDlgItem(main, std::atoi(argv[2]));
     std::printf("%d\n", combo ? static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)) : -2);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "boxtext") == 0 && argc > 2) {
+    HWND box = FindWindowA("#32770", argv[2]);
+    if (!box) return 1;
+    std::string text;
+    EnumChildWindows(box, LongestStatic, reinterpret_cast<LPARAM>(&text));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::printf("\n");
     return 0;
   }
   if (std::strcmp(argv[1], "rect") == 0 && argc > 2) {
