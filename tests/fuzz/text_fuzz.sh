@@ -32,14 +32,16 @@ printf '%s\r\n' '題' '-----------' '【テキスト中に現れる記号につ�
   '［＃３字下げ］一［＃「一」は中見出し］' '｜青梅《おうめ》の宿、所々《ところ／″＼》いろ／＼' \
   '※［＃「木＋靈」、第3水準1-86-29］子窓《れんじまど》〔e'"'"'tude〕［＃「窓」に「まど」のルビ］' \
   '底本：「x」' | iconv -f UTF-8 -t CP932 > "$seeds/aozora.txt"
+{ printf '東海林\tしょうじ\n林\tはやし\n東\t\n\0'; printf '東海林と林、東京' | iconv -f UTF-8 -t CP932; } > "$seeds/dictionary.txt"
 
-# The targets that read notation take inputs large enough to show work that grows faster
-# than the text, which a few KB hide; a linear pass over that much takes milliseconds, so a
-# unit over a second is reported and one over two fails the run. Their seeds include such a
-# text, which took seconds before the clean-up was made linear: 11,000
+# The targets that read notation or a dictionary take inputs large enough to show work that
+# grows faster than the text, which a few KB hide; a linear pass over that much takes
+# milliseconds, so a unit over a second is reported and one over two fails the run. Their
+# seeds include such inputs, which took seconds before the passes were made linear: 11,000
 # ［＃ここから中見出し］ never closed before 43,000 short lines (the first byte picks the
-# ruby mode).
-large=" aozora "
+# ruby mode), and the entries あ and あ×10,000 then い over 200,000 あ, a long form that
+# almost matches everywhere.
+large=" aozora dictionary "
 large_seeds=$dir/seeds-large
 mkdir -p "$large_seeds"
 python3 - "$large_seeds/aozora-open-headings.txt" <<'EOF'
@@ -47,9 +49,14 @@ import sys
 heading = "［＃ここから中見出し］\r\n".encode("cp932")
 open(sys.argv[1], "wb").write(b"\0" + heading * 11000 + "あい\r\n".encode("cp932") * 43000)
 EOF
+python3 - "$large_seeds/dictionary-long-form.txt" <<'EOF'
+import sys
+entries = ("あ\tえ\n" + "あ" * 10000 + "い\tお\n").encode("utf-8")
+open(sys.argv[1], "wb").write(entries + b"\0" + "あ".encode("cp932") * 200000)
+EOF
 
 status=0
-for t in convert detect rtf markup aozora; do
+for t in convert detect rtf markup aozora dictionary; do
   corpus=$dir/corpus-$t
   mkdir -p "$corpus"
   echo "== fuzz_$t for ${seconds}s"
