@@ -172,7 +172,8 @@ inline std::uint32_t DictionaryMatcher::Step(std::uint32_t state, std::uint16_t 
   }
 }
 
-std::string DictionaryMatcher::Apply(std::string_view text, std::size_t* replacements) const {
+std::string DictionaryMatcher::Apply(std::string_view text, std::size_t* replacements,
+                                     std::vector<DictionaryReplacement>* where) const {
   if (replacements) *replacements = 0;
   if (entryCount_ == 0) return std::string(text);
   const unsigned char* const s = Bytes(text);
@@ -209,7 +210,9 @@ std::string DictionaryMatcher::Apply(std::string_view text, std::size_t* replace
     const auto [start, entry] = *it;
     if (start < copied) continue;
     out.append(text.data() + copied, start - copied);
-    out.append(readings_, readingStart_[entry], readingStart_[entry + 1] - readingStart_[entry]);
+    const std::size_t reading = readingStart_[entry + 1] - readingStart_[entry];
+    if (where) where->push_back({start, writtenBytes_[entry], out.size(), reading});
+    out.append(readings_, readingStart_[entry], reading);
     copied = start + writtenBytes_[entry];
     ++count;
   }

@@ -13,6 +13,15 @@
 
 namespace text {
 
+// One replacement: the text's bytes [from, from + written) became the output's
+// [to, to + reading). Positions found before the dictionary ran are carried by these.
+struct DictionaryReplacement {
+  std::size_t from, written, to, reading;
+  bool operator==(const DictionaryReplacement& o) const {
+    return from == o.from && written == o.written && to == o.to && reading == o.reading;
+  }
+};
+
 class DictionaryMatcher {
  public:
   DictionaryMatcher() = default;  // replaces nothing
@@ -28,8 +37,10 @@ class DictionaryMatcher {
   // The text with each match replaced. A written form matches only where a character of
   // the text starts: a lead byte followed by a trail byte is one character, any other
   // byte is one, as everywhere in the text core. After a replacement the search goes on
-  // after the replaced text; a reading is never searched again.
-  std::string Apply(std::string_view sjis, std::size_t* replacements = nullptr) const;
+  // after the replaced text; a reading is never searched again. `where`, when given, gets
+  // each replacement appended, in the order of the text.
+  std::string Apply(std::string_view sjis, std::size_t* replacements = nullptr,
+                    std::vector<DictionaryReplacement>* where = nullptr) const;
 
  private:
   // A state of the automaton is a cell of a double array: the child of state s by symbol

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "code_page_932.h"
@@ -238,20 +239,23 @@ void LengthCuts(std::string_view s, std::size_t begin, std::size_t end, double t
 }
 
 // The dictionary between the marks: a written form never takes a carried character in, and
-// each mark's offset follows the readings before it.
+// each mark's offset follows the readings before it. `where` gets every replacement, in
+// the text's offsets.
 std::string ApplyAroundMarks(const DictionaryMatcher& dictionary, std::string_view sjis,
-                             std::vector<CarriedChar>& carried) {
-  if (carried.empty()) return dictionary.Apply(sjis);
+                             std::vector<CarriedChar>& carried, std::vector<DictionaryReplacement>& where) {
+  if (carried.empty()) return dictionary.Apply(sjis, nullptr, &where);
   std::string out;
   out.reserve(sjis.size());
   std::vector<CarriedChar> moved;
   moved.reserve(carried.size());
   std::size_t from = 0;
+  std::vector<DictionaryReplacement> piece;
   const auto applyUpTo = [&](std::size_t end) {
-    std::size_t replaced = 0;
+    piece.clear();
     const std::size_t at = out.size();
-    out += dictionary.Apply(sjis.substr(from, end - from), &replaced);
-    if (replaced == 0) return;
+    out += dictionary.Apply(sjis.substr(from, end - from), nullptr, &piece);
+    if (piece.empty()) return;
+    for (const DictionaryReplacement& r : piece) where.push_back({from + r.from, r.written, at + r.to, r.reading});
     // A reading that holds U+E000 itself: that mark gets an entry of its own, so the order
     // never slips.
     for (std::size_t i = at; i < out.size();) {
@@ -271,6 +275,18 @@ std::string ApplyAroundMarks(const DictionaryMatcher& dictionary, std::string_vi
   return out;
 }
 
+// Where an offset of the text before the dictionary stands after it. An edge inside a
+// replaced form goes to its reading's start, or its end for the end of a span, so the span
+// keeps the whole reading rather than half a character.
+std::size_t ThroughReplacements(const std::vector<DictionaryReplacement>& where, std::size_t at, bool spanEnd) {
+  const auto after = std::upper_bound(where.begin(), where.end(), at,
+                                      [](std::size_t offset, const DictionaryReplacement& r) { return offset < r.from; });
+  if (after == where.begin()) return at;
+  const DictionaryReplacement& r = *std::prev(after);
+  if (at >= r.from + r.written) return at - (r.from + r.written) + r.to + r.reading;
+  return spanEnd && at > r.from ? r.to + r.reading : r.to;
+}
+
 }  // namespace
 
 PreparedText PrepareText(CarriedText text, const TextPasses& passes) {
@@ -284,22 +300,15 @@ PreparedText PrepareText(CarriedText text, const TextPasses& passes) {
     prepared.headings = std::move(cleaned.headings);
   }
   if (passes.dictionary && !passes.dictionary->empty()) {
-    // The readings move the text: headings no longer stand where they did. Their order and
-    // count stay, so they are found again by their text.
-    std::vector<std::string> headingTexts;
-    headingTexts.reserve(prepared.headings.size());
-    for (const AozoraHeading& h : prepared.headings) headingTexts.push_back(sjis.substr(h.begin, h.end - h.begin));
-    sjis = ApplyAroundMarks(*passes.dictionary, sjis, prepared.gaiji);
-    std::size_t from = 0;
-    std::vector<AozoraHeading> found;
-    for (std::size_t k = 0; k < prepared.headings.size(); ++k) {
-      const std::string heading = passes.dictionary->Apply(headingTexts[k]);
-      const std::size_t at = heading.empty() ? std::string::npos : sjis.find(heading, from);
-      if (at == std::string::npos) continue;
-      found.push_back({prepared.headings[k].level, at, at + heading.size()});
-      from = at + heading.size();
+    // The readings move the text: each heading is carried to where its edges now stand, never
+    // searched for, since its few bytes may stand earlier in the text or inside another
+    // character.
+    std::vector<DictionaryReplacement> where;
+    sjis = ApplyAroundMarks(*passes.dictionary, sjis, prepared.gaiji, where);
+    for (AozoraHeading& h : prepared.headings) {
+      h.begin = ThroughReplacements(where, h.begin, false);
+      h.end = ThroughReplacements(where, h.end, true);
     }
-    prepared.headings = std::move(found);
   }
   prepared.sjis = std::move(sjis);
   return prepared;

@@ -52,6 +52,20 @@ void Apply10000EntriesTo10MB(benchmark::State& state) {
   state.counters["replacements"] = static_cast<double>(replacements);
 }
 
+// The same, telling where each replacement fell, as the preparation of a recording asks so
+// that the headings follow the text.
+void Apply10000EntriesTo10MBTellingWhere(benchmark::State& state) {
+  const text::DictionaryMatcher matcher(D().entries);
+  std::vector<text::DictionaryReplacement> where;
+  where.reserve(1 << 20);
+  for (auto _ : state) {
+    where.clear();
+    benchmark::DoNotOptimize(matcher.Apply(D().sjis, nullptr, &where));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * D().sjis.size()));
+  state.counters["replacements"] = static_cast<double>(where.size());
+}
+
 // あ and あ×10,000+い over 400 KB of あ: every あ is replaced, and at every one of them
 // the long form is still open.
 void ApplyALongAlmostMatchingForm(benchmark::State& state) {
@@ -80,6 +94,7 @@ void Load10000EntriesAndMakeTheMatcher(benchmark::State& state) {
 }
 
 BENCHMARK(Apply10000EntriesTo10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Apply10000EntriesTo10MBTellingWhere)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyALongAlmostMatchingForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load10000Entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load10000EntriesAndMakeTheMatcher)->Unit(benchmark::kMillisecond);

@@ -125,7 +125,27 @@ void CompareWithTheSlowWay(const std::vector<std::string>& alphabet, int rounds,
       entries.push_back({Utf8(w), r});
     }
     const std::string s = word(textChars);
-    ASSERT_EQ(text::DictionaryMatcher(entries).Apply(s), Reference(sjis, s)) << "round " << round << ": " << Utf8(s);
+    std::size_t count = 0;
+    std::vector<text::DictionaryReplacement> where;
+    const std::string out = text::DictionaryMatcher(entries).Apply(s, &count, &where);
+    ASSERT_EQ(out, Reference(sjis, s)) << "round " << round << ": " << Utf8(s);
+    // The replacements it reports rebuild its output from the text: each a written form
+    // of the dictionary, in order, with the text between them as it was.
+    ASSERT_EQ(where.size(), count);
+    std::string rebuilt;
+    std::size_t copied = 0;
+    for (const text::DictionaryReplacement& r : where) {
+      ASSERT_GE(r.from, copied);
+      rebuilt.append(s, copied, r.from - copied);
+      ASSERT_EQ(r.to, rebuilt.size());
+      const auto entry = at.find(s.substr(r.from, r.written));
+      ASSERT_NE(entry, at.end()) << "round " << round;
+      rebuilt += sjis[entry->second].second;
+      ASSERT_EQ(r.reading, sjis[entry->second].second.size());
+      copied = r.from + r.written;
+    }
+    rebuilt.append(s, copied);
+    ASSERT_EQ(rebuilt, out) << "round " << round;
   }
 }
 

@@ -257,7 +257,7 @@ TEST(Tracks, EachTrackGetsItsOwnGaiji) {
 }
 
 // The dictionary moves the text after the clean-up found its headings and gaiji: they are
-// found again where they now stand.
+// carried to where they now stand.
 TEST(Tracks, TheDictionaryKeepsHeadingsAndGaijiInPlace) {
   TextPasses passes;
   passes.aozora = AozoraRuby::kReading;
@@ -277,6 +277,68 @@ TEST(Tracks, TheDictionaryKeepsHeadingsAndGaijiInPlace) {
   const auto tracks = PlanTracks(p.sjis, p.headings, request);
   ASSERT_EQ(tracks.size(), 3u);
   EXPECT_NE(TrackText(p, tracks[2], std::nullopt).find(u"\U00020B9F\u307B\u3093\u3076\u3093"), std::u16string::npos);
+}
+
+// The line a heading stands on, as the text now reads.
+std::string LineOf(const std::string& sjis, const AozoraHeading& h) {
+  const std::size_t lf = h.begin == 0 ? std::string::npos : sjis.rfind('\n', h.begin - 1);
+  const std::size_t begin = lf == std::string::npos ? 0 : lf + 1;
+  return sjis.substr(begin, sjis.find("\r\n", begin) - begin);
+}
+
+// A dictionary that moves the text leaves every heading on its own line, however the
+// heading's bytes also stand elsewhere: earlier in the body, or as the second byte of one
+// character and the first of the next.
+TEST(Tracks, HeadingsStayOnTheirLinesWhateverTheDictionaryHolds) {
+  const struct {
+    const char* what;
+    const char* text;  // UTF-8; each heading stands alone on its line
+    std::vector<DictionaryEntry> dictionary;
+    std::vector<const char*> lines;  // the heading lines after the dictionary
+  } cases[] = {
+      {"a one-kanji heading whose kanji the chapter before holds",
+       "題名\r\n\r\n一［＃「一」は中見出し］\r\n一万三千の本文。\r\n三［＃「三」は中見出し］\r\n本文。\r\n",
+       {{"東海林", "しょうじ"}},
+       {"一", "三"}},
+      {"a heading of one byte that ends one character and starts the next",
+       "題名\r\n\r\n一［＃「一」は中見出し］\r\n人々の本文。\r\nX［＃「X」は中見出し］\r\n本文。\r\n",
+       {{"東海林", "しょうじ"}},
+       {"一", "X"}},
+      {"a written form inside a heading, its reading earlier in the text",
+       "題名\r\n\r\n一［＃「一」は中見出し］\r\nしょうじを開けた。\r\n東海林［＃「東海林」は中見出し］\r\n本文。\r\n",
+       {{"東海林", "しょうじ"}},
+       {"一", "しょうじ"}},
+      {"a written form that begins before the heading on its line",
+       "題名\r\n\r\n一［＃「一」は中見出し］\r\n本文。\r\n東海林［＃「林」は中見出し］\r\n本文。\r\n",
+       {{"東海林", "しょうじ"}},
+       {"一", "しょうじ"}},
+      {"a written form that ends inside the heading",
+       "題名\r\n\r\n一［＃「一」は中見出し］\r\n本文。\r\n海林の章［＃「林の章」は中見出し］\r\n本文。\r\n",
+       {{"海林", "かいりん"}},
+       {"一", "かいりんの章"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextPasses passes;
+    passes.aozora = AozoraRuby::kReading;
+    const DictionaryMatcher dictionary(c.dictionary);
+    passes.dictionary = &dictionary;
+    const PreparedText p = PrepareText(S(c.text), passes);
+    EXPECT_EQ(p.headings.size(), c.lines.size());
+    TrackPlanRequest request;
+    request.atHeadings = true;
+    const auto tracks = PlanTracks(p.sjis, p.headings, request);
+    ExpectCover(p.sjis, tracks);
+    EXPECT_EQ(tracks.size(), c.lines.size());
+    if (p.headings.size() != c.lines.size() || tracks.size() != c.lines.size()) continue;
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      EXPECT_EQ(LineOf(p.sjis, p.headings[k]), S(c.lines[k])) << k;
+      EXPECT_LE(p.headings[k].begin, p.headings[k].end) << k;
+      if (k) {
+        EXPECT_EQ(Piece(p.sjis, tracks[k]).rfind(S(c.lines[k]) + "\r\n", 0), 0u) << k;
+      }
+    }
+  }
 }
 
 #ifdef RECITARA_AOZORA_DIR
@@ -310,6 +372,71 @@ TEST(Tracks, RealWorksSpeakTheSameInTracksAsWhole) {
       }
     }
   }
+}
+
+std::vector<std::size_t> Begins(const std::vector<TrackRange>& tracks) {
+  std::vector<std::size_t> out;
+  for (const TrackRange& t : tracks) out.push_back(t.begin);
+  return out;
+}
+
+// Every real work cuts at the same places with a dictionary that replaces nothing in it
+// as with none, and with one that does, at the same heading lines. 悟浄出世 has seven
+// one-kanji chapters, 一 to 七, whose kanji stand all through its body.
+TEST(Tracks, RealWorksKeepTheirHeadingsThroughTheDictionary) {
+  const std::filesystem::path works = std::filesystem::path(RECITARA_AOZORA_DIR) / "works";
+  if (!std::filesystem::exists(works)) GTEST_SKIP() << "no " << works;
+  const DictionaryMatcher absent(std::vector<DictionaryEntry>{{"東海林", "しょうじ"}});
+  const DictionaryMatcher present(std::vector<DictionaryEntry>{{"悟浄", "ごじょう"}, {"三千", "さんぜん"}, {"の", "ノ"}});
+  bool gojo = false;
+  for (const auto& entry : std::filesystem::directory_iterator(works)) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TextPasses passes;
+    passes.aozora = AozoraRuby::kReading;
+    TrackPlanRequest request;
+    request.atHeadings = true;
+    const PreparedText plain = PrepareText(bytes, passes);
+    const auto plainTracks = PlanTracks(plain.sjis, plain.headings, request);
+    std::vector<std::string> plainLines;
+    for (const AozoraHeading& h : plain.headings) plainLines.push_back(LineOf(plain.sjis, h));
+
+    passes.dictionary = &absent;
+    const PreparedText same = PrepareText(bytes, passes);
+    ASSERT_EQ(same.sjis, plain.sjis);
+    ASSERT_EQ(same.headings.size(), plain.headings.size());
+    for (std::size_t k = 0; k < plain.headings.size(); ++k) {
+      EXPECT_EQ(same.headings[k].begin, plain.headings[k].begin) << k;
+      EXPECT_EQ(same.headings[k].end, plain.headings[k].end) << k;
+    }
+    EXPECT_EQ(Begins(PlanTracks(same.sjis, same.headings, request)), Begins(plainTracks));
+
+    passes.dictionary = &present;
+    const PreparedText moved = PrepareText(bytes, passes);
+    ASSERT_EQ(moved.headings.size(), plain.headings.size());
+    const auto movedTracks = PlanTracks(moved.sjis, moved.headings, request);
+    EXPECT_EQ(movedTracks.size(), plainTracks.size());
+    for (std::size_t k = 0; k < plain.headings.size(); ++k)
+      EXPECT_EQ(LineOf(moved.sjis, moved.headings[k]), present.Apply(plainLines[k])) << k;
+
+    if (entry.path().filename().string().find("gojo-shusse") == std::string::npos) continue;
+    gojo = true;
+    const char* const chapters[] = {"一", "二", "三", "四", "五", "六", "七"};
+    ASSERT_EQ(same.headings.size(), 7u);
+    const auto tracks = PlanTracks(same.sjis, same.headings, request);
+    ASSERT_EQ(tracks.size(), 7u);
+    for (std::size_t k = 0; k < 7; ++k) {
+      EXPECT_EQ(same.sjis.substr(same.headings[k].begin, same.headings[k].end - same.headings[k].begin), S(chapters[k]));
+      // Each track after the first begins on its chapter's line: the indent, then the kanji.
+      if (k) {
+        const std::string piece = Piece(same.sjis, tracks[k]);
+        const std::size_t spoken = piece.find_first_not_of(S("　") + " ");
+        EXPECT_EQ(piece.substr(spoken, piece.find("\r\n") - spoken), S(chapters[k])) << k;
+      }
+    }
+  }
+  if (!gojo) GTEST_SKIP() << "悟浄出世 is not among the works";
 }
 #endif
 
