@@ -291,8 +291,8 @@ INT_PTR DictionaryDialogInit(HWND dialog) {
   if (load != DictionaryLoad::kRead) {
     // Writing anything now would replace the user's file with a nearly empty one, or put
     // UTF-8 lines into a file in another code.
-    MessageBoxA(dialog, load == DictionaryLoad::kUnknownEncoding ? kUnknownEncodingMessage : kCannotLoadMessage,
-                kCaption, MB_ICONWARNING);
+    if (load == DictionaryLoad::kUnknownEncoding) MessageBoxA(dialog, kUnknownEncodingMessage, kCaption, MB_ICONWARNING);
+    else MessageBoxA(dialog, kCannotLoadMessage, kCaption, MB_ICONWARNING);
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
