@@ -9,6 +9,7 @@
 #include "lists/audio_list.h"
 #include "lists/text_list.h"
 #include "recording/dictionary_store.h"
+#include "recording/hidden_process.h"
 #include "recording/recording_core.h"
 #include "recording/speech_binding.h"
 #include "recording/text_decoding.h"
@@ -135,18 +136,8 @@ public:
   }
   recording::ProcessRun RunProcess(const std::string& commandLine) override {
     using End = recording::ProcessRun::End;
-    // CreateProcessA may write into the command line, so it gets a copy of its own.
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-      return {End::NotStarted, 0};
-    scoped::KernelHandle process(info.hProcess);
-    scoped::KernelHandle thread(info.hThread);
+    const scoped::KernelHandle process = StartHiddenProcess(commandLine);
+    if (!process) return {End::NotStarted, 0};
     // A converter that hangs on a broken file must not hold the job for ever: Esc ends it.
     while (WaitForSingleObject(process.get(), kConverterCancelPollMs) == WAIT_TIMEOUT) {
       if (CancelRequested()) {
