@@ -36,6 +36,8 @@ extern std::string DataFolder;
 std::string TempFolder();
 
 inline constexpr char kDataFolderPath[] = "c:\\ProgramData\\Harrowfen\\Recitara";
+// The caption of the program's own message boxes.
+inline constexpr char kMessageCaption[] = "Recitara";
 
 struct FeedbackSettingsRecord {
   int engine;  // 0 none, 1 SAPI5, 2 PC-Talker, 3 NVDA

@@ -2,13 +2,13 @@
 
 #include <shellapi.h>
 
+#include "app_state.h"
 #include "feedback/help_core.h"
 
 ShellOpenFunction ShellOpen = ShellOpenWithDefaultVerb;
 
 namespace {
 
-constexpr char kCaption[] = "Recitara";
 // The file's path goes first.
 constexpr char kOpenFailedMessage[] = "を開けませんでした。";
 constexpr char kNoProgramReason[] = "この種類のファイルを開くプログラムが、Windowsに設定されていません。";
@@ -34,6 +34,6 @@ bool ReportFailedOpen(HWND reportTo, INT_PTR shellAnswer, const std::string& sho
   if (failure == recitara::ShellOpenFailure::None) return true;
   // Without a program for .txt the shell shows nothing itself: this box is all the user learns.
   const std::string text = shownPath + kOpenFailedMessage + "\n" + ReasonText(failure);
-  MessageBoxA(reportTo, text.c_str(), kCaption, MB_ICONWARNING | MB_OK);
+  MessageBoxA(reportTo, text.c_str(), kMessageCaption, MB_ICONWARNING | MB_OK);
   return false;
 }

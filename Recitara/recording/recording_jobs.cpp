@@ -33,7 +33,6 @@ constexpr char kStoppingLine[] = "録音を中止しています";
 constexpr char kSkippedMessageHead[] = "読み込めなかったテキストファイル";
 constexpr char kSkippedMessageTail[] = "件は録音せずに飛ばしました。";
 constexpr char kNoSpeechLibraryMessage[] = "音声ライブラリ HFSpeech.dll を読み込めないため、録音できません。";
-constexpr char kCaption[] = "Recitara";
 
 constexpr char kNoConverterMessage[] =
     "MP3変換プログラム（HFAudio\\HFAudio.exe）が見つかりません。録音はWAVファイルのまま残しました。";
@@ -294,7 +293,7 @@ INT_PTR RunJobDialog(Job& job) {
 }
 
 void WarnEmptyList(HWND mainWindow) {
-  MessageBoxA(mainWindow, kEmptyListMessage, kCaption, MB_ICONWARNING);
+  MessageBoxA(mainWindow, kEmptyListMessage, kMessageCaption, MB_ICONWARNING);
   SetFocus(TextList);
   // The main window gives the focus back to LastFocus whenever it is activated again.
   LastFocus = TextList;
@@ -330,7 +329,7 @@ void SelectAudioFile(const std::string& path) {
 
 void FinishJob(Job& job, INT_PTR result) {
   if (job.speechMissing) {
-    MessageBoxA(job.mainWindow, kNoSpeechLibraryMessage, kCaption, MB_ICONWARNING);
+    MessageBoxA(job.mainWindow, kNoSpeechLibraryMessage, kMessageCaption, MB_ICONWARNING);
     return;
   }
   if (result == kDialogFinished) {
@@ -348,7 +347,7 @@ void FinishJob(Job& job, INT_PTR result) {
     if (!job.outcome.skipped.empty()) {
       const std::string text =
           kSkippedMessageHead + std::to_string(job.outcome.skipped.size()) + kSkippedMessageTail;
-      MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+      MessageBoxA(job.mainWindow, text.c_str(), kMessageCaption, MB_ICONWARNING);
     }
   }
   if (result == kDialogCancelled) {
@@ -368,10 +367,10 @@ void FinishJob(Job& job, INT_PTR result) {
     RefreshAudioList(job.mainWindow);
     SelectAudioFile(path);
     const std::string text = kIncompleteMessageHead + path.substr(path.rfind('\\') + 1) + kIncompleteMessageTail;
-    MessageBoxA(job.mainWindow, text.c_str(), kCaption, MB_ICONWARNING);
+    MessageBoxA(job.mainWindow, text.c_str(), kMessageCaption, MB_ICONWARNING);
   }
   // A cancelled or failed job may have kept wave files for want of the converter too.
-  if (job.outcome.converterMissing) MessageBoxA(job.mainWindow, kNoConverterMessage, kCaption, MB_ICONWARNING);
+  if (job.outcome.converterMissing) MessageBoxA(job.mainWindow, kNoConverterMessage, kMessageCaption, MB_ICONWARNING);
 }
 
 void RunAndFinish(Job& job) { FinishJob(job, RunJobDialog(job)); }
@@ -595,7 +594,7 @@ void RecordSelectedCommand(HWND mainWindow) {
 
 void RecordClipboardCommand(HWND mainWindow) {
   if (!LoadClipboardText(ClipboardEdit) || GetWindowTextLengthA(ClipboardEdit) == 0) {
-    MessageBoxA(mainWindow, kNoClipboardTextMessage, kCaption, MB_ICONWARNING);
+    MessageBoxA(mainWindow, kNoClipboardTextMessage, kMessageCaption, MB_ICONWARNING);
     return;
   }
   auto job = NewJob(JobKind::Clipboard, mainWindow);

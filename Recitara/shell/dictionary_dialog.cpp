@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app_state.h"
 #include "control_reads.h"
 #include "dictionary_import.h"
 #include "feedback/spoken_feedback.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr char kCaption[] = "Recitara";
 constexpr char kEmptyWrittenMessage[] = "表記が空です。表記を入力してください。";
 constexpr char kUnusableCharacterMessage[] = "表記か読みに、使えない文字があります。";
 constexpr char kTabOrLineBreakMessage[] = "表記と読みには、タブや改行を使えません。";
@@ -55,14 +55,18 @@ std::string ItemText(const text::DictionaryEntry& entry) {
 void Refuse(HWND owner, text::EntryProblem problem) {
   switch (problem) {
     case text::EntryProblem::kNone: break;
-    case text::EntryProblem::kEmptyWritten: MessageBoxA(owner, kEmptyWrittenMessage, kCaption, MB_ICONWARNING); break;
-    case text::EntryProblem::kLineBreakOrTab:
-      MessageBoxA(owner, kTabOrLineBreakMessage, kCaption, MB_ICONWARNING);
+    case text::EntryProblem::kEmptyWritten:
+      MessageBoxA(owner, kEmptyWrittenMessage, kMessageCaption, MB_ICONWARNING);
       break;
-    case text::EntryProblem::kCornerBracket: MessageBoxA(owner, kCornerBracketMessage, kCaption, MB_ICONWARNING); break;
+    case text::EntryProblem::kLineBreakOrTab:
+      MessageBoxA(owner, kTabOrLineBreakMessage, kMessageCaption, MB_ICONWARNING);
+      break;
+    case text::EntryProblem::kCornerBracket:
+      MessageBoxA(owner, kCornerBracketMessage, kMessageCaption, MB_ICONWARNING);
+      break;
     case text::EntryProblem::kNotUtf8:
     case text::EntryProblem::kNotShiftJis:
-      MessageBoxA(owner, kUnusableCharacterMessage, kCaption, MB_ICONWARNING);
+      MessageBoxA(owner, kUnusableCharacterMessage, kMessageCaption, MB_ICONWARNING);
       break;
   }
 }
@@ -105,7 +109,7 @@ void EntryDialogOk(HWND dialog) {
   // user says so.
   if (reading.empty()) {
     const std::string question = kSilenceQuestionHead + ToShiftJis(written) + kSilenceQuestionTail;
-    if (MessageBoxA(dialog, question.c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBoxA(dialog, question.c_str(), kMessageCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
       SetFocus(GetDlgItem(dialog, IDC_ENTRY_READING));
       return;
     }
@@ -188,7 +192,7 @@ void ReplaceItem(HWND dialog, std::size_t index) {
 bool Save(HWND dialog) {
   SetFocus(List(dialog));
   if (SaveUserDictionary(StateOf(dialog).dictionary)) return true;
-  MessageBoxA(dialog, kCannotSaveMessage, kCaption, MB_ICONWARNING);
+  MessageBoxA(dialog, kCannotSaveMessage, kMessageCaption, MB_ICONWARNING);
   return false;
 }
 
@@ -270,7 +274,7 @@ void ImportFile(HWND dialog) {
   if (!ChooseImportFile(dialog, path)) return;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    MessageBoxA(dialog, kCannotReadImportMessage, kCaption, MB_ICONWARNING);
+    MessageBoxA(dialog, kCannotReadImportMessage, kMessageCaption, MB_ICONWARNING);
     return;
   }
   const text::ImportedList list = text::ParseImportFile(bytes);
@@ -282,7 +286,7 @@ void ImportFile(HWND dialog) {
   const std::string text = kImportedHead + std::string("\n追加 ") + std::to_string(counts.added) +
                            "件、置き換え " + std::to_string(counts.replaced) + "件、読み込めなかった行 " +
                            std::to_string(counts.skipped) + "件";
-  MessageBoxA(dialog, text.c_str(), kCaption, MB_ICONINFORMATION | MB_OK);
+  MessageBoxA(dialog, text.c_str(), kMessageCaption, MB_ICONINFORMATION | MB_OK);
 }
 
 INT_PTR DictionaryDialogInit(HWND dialog) {
@@ -291,8 +295,10 @@ INT_PTR DictionaryDialogInit(HWND dialog) {
   if (load != DictionaryLoad::kRead) {
     // Writing anything now would replace the user's file with a nearly empty one, or put
     // UTF-8 lines into a file in another code.
-    if (load == DictionaryLoad::kUnknownEncoding) MessageBoxA(dialog, kUnknownEncodingMessage, kCaption, MB_ICONWARNING);
-    else MessageBoxA(dialog, kCannotLoadMessage, kCaption, MB_ICONWARNING);
+    if (load == DictionaryLoad::kUnknownEncoding)
+      MessageBoxA(dialog, kUnknownEncodingMessage, kMessageCaption, MB_ICONWARNING);
+    else
+      MessageBoxA(dialog, kCannotLoadMessage, kMessageCaption, MB_ICONWARNING);
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
