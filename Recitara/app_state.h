@@ -61,5 +61,5 @@ extern int AozoraCleanup;
 extern int AozoraRubyBase;
 // How a recording is cut into tracks: the row of the option dialog's "録音の分割" box, 0 to 5
 // (0 one file per text, 1 at headings, 2 to 5 about 10, 20, 30 or 60 minutes a track); the
-// portable meaning of each row is in shell/settings_core.h.
+// portable meaning of each row is the recording core's (recording/job_settings.h).
 extern int RecordingSplit;

@@ -1,14 +1,17 @@
 // The decisions of a recording job and a voice preview that need no window: the format
 // codes of the sound-quality box, the output names, the converter's command line, and the
-// job itself with its cancel check points, driven through an interface that the Win32
-// worker implements and the tests fake. Paths are Shift_JIS bytes.
+// job itself in three stages (plan, record, finish) with its cancel check points, driven
+// through an interface that the Win32 worker implements and the tests fake. Paths are
+// Shift_JIS bytes.
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "job_settings.h"
 #include "tracks.h"
 
 namespace recording {
@@ -60,12 +63,6 @@ struct Source {
   bool clipboard = false;
   std::string displayName;  // the file-name column of the text list
   std::string fullPath;
-};
-
-// A source's text, ready to be cut into tracks, and the voice-2 settings it was read with.
-struct DecodedSource {
-  text::PreparedText text;
-  std::optional<text::Voice2Settings> voice2;  // voice 2 on: each track's text is SAPI XML
 };
 
 // Where a job stands, for the recording dialog's progress line. Positions are 1-based;
@@ -150,7 +147,14 @@ struct ProcessRun {
 // grow, the disk is full: the file holds what was spoken).
 enum class RecordEnd { Complete, Stopped, Incomplete };
 
-// What the job needs from the platform. Every call is made from the job's worker.
+// What one recording call wrote.
+struct TrackRecording {
+  RecordEnd end = RecordEnd::Complete;
+  long long bytes = -1;  // the wave file's size as the call left it; -1 when there is none
+};
+
+// What the job needs from the platform. Every call is made from the job's worker, which
+// reads no setting of the program's: what the user chose comes in the job's settings.
 class JobPlatform {
 public:
   virtual ~JobPlatform() = default;
@@ -160,15 +164,17 @@ public:
   // Size in bytes; -1 when there is no such file.
   virtual long long FileSize(const std::string& path) = 0;
   virtual void RemoveFile(const std::string& path) = 0;
+  // Writes the bytes as the whole of a new file, or of the file it replaces; false when that
+  // failed, leaving no file of that name.
+  virtual bool WriteFile(const std::string& path, std::string_view bytes) = 0;
   virtual LocalTime Now() = 0;
   virtual void Sleep(int milliseconds) = 0;
-  // The quality box's selected row, read when a source starts.
-  virtual int QualityPosition() = 0;
-  // Reads and decodes the source; false when it cannot be read.
-  virtual bool Decode(const Source& source, DecodedSource& decoded) = 0;
-  // Speaks the text into the wave file; returns when it is written, or within a second of a
-  // cancel request, which stops the voice.
-  virtual RecordEnd Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // Reads the source and takes it through the passes before the markup, with the job's
+  // character code, clean-up and dictionary; false when it cannot be read.
+  virtual bool Decode(const Source& source, const JobSettings& settings, text::PreparedText& text) = 0;
+  // Speaks the text with the job's voice into the wave file; returns when it is written, or
+  // within a second of a cancel request, which stops the voice.
+  virtual TrackRecording Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
   // A voice's pace, measured once for a voice and rate and kept; unknown when it cannot be
   // measured. Voice 1 without settings; voice 2, given its settings, as its markup makes it
   // speak inside voice 1's recording.
@@ -185,17 +191,140 @@ public:
 struct JobConfig {
   std::string dataFolder;
   std::string converterPath;
-  // How the user asked for each source to be cut: at an Aozora text's headings, and every so
-  // many minutes of speech (0: not by length).
-  bool splitAtHeadings = false;
-  int splitMinutes = 0;
   // The largest wave file the job may make; lowered by the tests.
   unsigned long long wavLimitBytes = kWavLimitBytes;
+  JobSettings settings;
 };
 
 // Failed: a recording could not be written whole (the stream refused to grow, the disk is
 // full); the job stopped there and kept what it had.
 enum class JobEnd { Finished = 1, Cancelled = 2, Failed = 3 };
+
+// ---- Stage 1: the plan ----
+// Every source is read, decoded and cut before anything is recorded, and every track knows
+// where it comes from, what it speaks and where it goes.
+
+struct PlannedTrack {
+  std::size_t source = 0;  // in JobPlan::sources
+  std::size_t number = 1;  // 1-based, within its source
+  text::TrackRange range;  // of its source's prepared text
+  std::vector<text::AozoraHeading> headings;  // those that stand in it, as offsets of the source's text
+  std::string wavPath;
+  std::size_t spoken = 0;  // spoken characters
+  double estimatedSeconds = 0;
+};
+
+struct PlannedSource {
+  std::size_t position = 0;  // in the job's sources
+  Source source;
+  text::PreparedText text;  // released once the source is finished
+  std::size_t firstTrack = 0;  // in JobPlan::tracks
+  std::size_t trackCount = 0;
+  bool splitForLimit = false;  // the limit alone cut it into more than one
+  std::size_t spoken = 0;
+};
+
+struct JobPlan {
+  int formatCode = 0;
+  bool mp3 = false;
+  std::optional<text::Voice2Settings> voice2;  // each track's text is marked up for it
+  std::size_t sourceCount = 0;                 // the job's sources, those skipped too
+  std::vector<PlannedSource> sources;
+  std::vector<PlannedTrack> tracks;  // by source, then by number
+  std::vector<std::size_t> skipped;  // positions of the sources that could not be read
+  bool cancelled = false;            // a request came while the sources were read
+};
+
+// The tracks of a decoded source by the job's settings; one track when nothing cuts it.
+// `splitForLimit` says whether the limit alone made it more than one. The paces used are
+// given back for the tracks' estimates.
+std::vector<text::TrackRange> PlanSourceTracks(const text::PreparedText& text, int formatCode,
+                                               const JobConfig& config, JobPlatform& platform,
+                                               bool& splitForLimit, VoicePace* usedPace = nullptr);
+
+// Chooses the output path of a source. A text entry takes its plain name unless that is
+// taken, then a time-stamped one; the clipboard always a time-stamped one. A name is taken
+// when its wave file exists, or in MP3 mode its MP3 file too, or when the job has already
+// given it to another source (`claimed`, names compared as Windows does, ignoring the case
+// of letters). A time-stamped name that is taken waits for the next second and is formed
+// again. Returns the path and whether it is time-stamped.
+std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
+                                              JobPlatform& platform);
+// The same for a set of `count` tracks: every name of the set plain, or, when any of them
+// is taken, every one time-stamped.
+std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
+                                                           const JobConfig& config, JobPlatform& platform,
+                                                           const std::set<std::string>* claimed = nullptr);
+// A path as the job compares it with the names it has given: ASCII letters folded, the
+// bytes of double-byte characters as they are.
+std::string FoldedPath(std::string_view path);
+
+// Reads, decodes and cuts every source in order and names every track. A source that cannot
+// be read is skipped. After each source is decoded the cancel request is looked at: a
+// request stops the plan there (it is cleared, and nothing has been written).
+JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, JobPlatform& platform);
+
+// ---- Stage 2: recording ----
+
+// The tracks of a plan waiting to be recorded, in the plan's order, taken one at a time by
+// the worker that records them.
+class TrackQueue {
+public:
+  explicit TrackQueue(const JobPlan& plan);
+  // The next track to record; none once the queue is empty or stopped.
+  std::optional<std::size_t> Take();
+  void Stop() { stopped_ = true; }
+
+private:
+  std::vector<std::size_t> order_;
+  std::size_t next_ = 0;
+  bool stopped_ = false;
+};
+
+// The file a track left and how it came to be.
+struct TrackFile {
+  std::size_t track = 0;  // in JobPlan::tracks
+  std::string path;       // the file that stands for it now: its wave file, or its MP3
+  TrackRecording recording;
+};
+
+// ---- Stage 3: the outputs ----
+
+// What the job makes of a source's tracks besides their wave files. The job hands each
+// track over as soon as it is written whole and each source once its last track is.
+class SourceOutput {
+public:
+  enum class Step { Done, Cancelled };
+  virtual ~SourceOutput() = default;
+  // May replace the track's file (`file.path` then names what stays).
+  virtual Step TrackWritten(const JobPlan& plan, TrackFile& file, JobPlatform& platform) = 0;
+  virtual Step SourceWritten(const JobPlan& plan, const PlannedSource& source, std::vector<TrackFile>& files,
+                             JobPlatform& platform) = 0;
+};
+
+// MP3 mode's conversion, track by track as each is written, so that a cancel keeps every
+// finished track as an MP3. The wave file is deleted only when the converter exited with 0
+// and left a non-empty MP3 file; otherwise whatever the converter left under the MP3 name
+// goes, since that name was free when the track was given it. Without a converter the
+// wave files stay and `missing` says so.
+class Mp3Output final : public SourceOutput {
+public:
+  explicit Mp3Output(std::string converterPath) : converterPath_(std::move(converterPath)) {}
+  Step TrackWritten(const JobPlan& plan, TrackFile& file, JobPlatform& platform) override;
+  Step SourceWritten(const JobPlan&, const PlannedSource&, std::vector<TrackFile>&, JobPlatform&) override {
+    return Step::Done;
+  }
+  bool missing = false;
+
+private:
+  std::string converterPath_;
+};
+
+struct SourceResult {
+  std::size_t position = 0;      // in the job's sources
+  std::vector<TrackFile> files;  // the tracks it kept, in order
+  bool finished = false;         // every track written and every output made
+};
 
 struct JobOutcome {
   JobEnd end = JobEnd::Finished;
@@ -206,42 +335,27 @@ struct JobOutcome {
   bool splitForLimit = false;         // a source was cut only to keep its files under the limit
   std::string incompleteFile;         // when it failed: the wave file that holds only part of its text
   std::string firstFile;              // the first file it made and kept (a track's wave or MP3); none: empty
+  std::vector<SourceResult> sources;  // what each source that got so far left
 };
 
 // Whether the end of a finished job tells how many tracks it made: when any source was cut.
 inline bool AnnouncesTracks(const JobOutcome& outcome) { return outcome.tracks > outcome.recorded.size(); }
 
-// The tracks of a decoded source by the job's settings; one track when nothing cuts it.
-// `splitForLimit` says whether the limit alone made it more than one.
-std::vector<text::TrackRange> PlanSourceTracks(const DecodedSource& source, int formatCode, const JobConfig& config,
-                                               JobPlatform& platform, bool& splitForLimit);
-
-// Chooses the output path of a source. A text entry takes its plain name unless that is
-// taken, then a time-stamped one; the clipboard always a time-stamped one. A name is taken
-// when its wave file exists, or in MP3 mode its MP3 file too. A time-stamped name that is
-// taken waits for the next second and is formed again. Returns the path and whether it
-// is time-stamped.
-std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
-                                              JobPlatform& platform);
-// The same for a set of `count` tracks: every name of the set plain, or, when any of them
-// is taken, every one time-stamped.
-std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
-                                                           const JobConfig& config, JobPlatform& platform);
-
-// The whole job over the sources in order, with its check points:
-//   at the start, a pending request records nothing (the speech library's tear-down);
-//   after decoding a source: no file of it;
+// Records the plan's tracks from the queue with one worker and hands each to the outputs,
+// each source's as soon as its last track is written. Check points:
 //   while a track is spoken (the platform stops the voice): that track's file is deleted;
-//   after a track was spoken whole, and while the converter runs (which ends it): its wave
-//   file stays, no MP3;
-//   after the final pause: nothing changes on disk, since every track is finished; a
-//   finished track is never deleted.
-// Each check that finds a request clears it and ends the job as cancelled. A source that
-// cannot be read is skipped. A track whose text could not all be written ends the job as
-// failed, keeping that file as it is (no conversion) and everything before it. In MP3 mode the wave file is deleted only when the converter
-// exited with 0 and left a non-empty MP3 file; otherwise whatever the converter left under
-// the MP3 name goes, since that name was free when the source was given it. Without a
-// converter the wave files stay and the outcome says so.
+//   after a track was spoken whole, and while an output runs (the converter is ended): the
+//   track's wave file stays.
+// A request found clears it and ends the job as cancelled. A track whose text could not all
+// be written ends the job as failed, keeping that file as it is (no output) and everything
+// before it.
+JobOutcome RecordPlan(JobPlan& plan, TrackQueue& queue, const std::vector<SourceOutput*>& outputs,
+                      JobPlatform& platform);
+
+// The whole job: at the start a pending request records nothing (the speech library's
+// tear-down); then the plan, the recording and the outputs; then the final pause, after
+// which a request changes nothing on disk, since every track is finished: a finished track
+// is never deleted.
 JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& config, JobPlatform& platform);
 
 // The waits the job makes: after choosing a time-stamped name for a text entry, and before

@@ -12,6 +12,7 @@
 #include "app_state.h"
 #include "dictionary_matcher.h"
 #include "hffile.h"
+#include "recording/job_settings_win32.h"
 #include "resources/resource.h"
 #include "rtf_to_text.h"
 #include "scoped_win.h"
@@ -21,22 +22,6 @@
 namespace {
 
 HWND Control(HWND mainWindow, int id) { return GetDlgItem(mainWindow, id); }
-
-// The voice-2 settings when voice 2 is on. Without a selected voice (a saved position
-// beyond the installed voices) the first listed voice speaks the brackets, so they are
-// still told apart by volume, rate and pitch and the tags name a real voice.
-std::optional<text::Voice2Settings> ReadVoice2(HWND mainWindow) {
-  if (SelectedIndex(Control(mainWindow, IDC_VOICE2_USE_COMBO)) != 1) return std::nullopt;
-  const HWND names = Control(mainWindow, IDC_VOICE2_NAME_COMBO);
-  int index = SelectedIndex(names);
-  if (index < 0 && SendMessageA(names, CB_GETCOUNT, 0, 0) > 0) index = 0;
-  text::Voice2Settings s;
-  if (index >= 0) s.voiceName = ComboItemText(names, index);
-  s.volumePosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_VOLUME_COMBO));
-  s.ratePosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_RATE_COMBO));
-  s.pitchPosition = SelectedIndex(Control(mainWindow, IDC_VOICE2_PITCH_COMBO));
-  return s;
-}
 
 // Hands the control the source in the pieces it asks for.
 DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
@@ -88,14 +73,10 @@ text::CarriedText RichTextThroughControl(HWND mainWindow, text::CarriedText sour
   return plain;
 }
 
-// The passes before the markup, with the live settings.
-PreparedSource Prepare(HWND mainWindow, text::CarriedText decoded, const text::DictionaryMatcher* dictionary) {
+// The passes before the markup, as the job's settings have them.
+PreparedSource Prepare(text::CarriedText decoded, const recording::JobSettings& settings) {
   PreparedSource result;
-  text::TextPasses passes;
-  passes.dictionary = dictionary;
-  if (AozoraCleanup) passes.aozora = AozoraRubyBase ? text::AozoraRuby::kBase : text::AozoraRuby::kReading;
-  result.text = text::PrepareText(std::move(decoded), passes);
-  result.voice2 = ReadVoice2(mainWindow);
+  result.text = text::PrepareText(std::move(decoded), settings.Passes());
   return result;
 }
 
@@ -106,43 +87,54 @@ PreparedSource Failure(DecodeStatus status, DWORD error = 0) {
   return result;
 }
 
-// The whole source as one track.
-DecodedText Whole(PreparedSource prepared) {
+// The whole source as one track, with the settings the window has now.
+DecodedText Whole(PreparedSource prepared, const std::optional<text::Voice2Settings>& voice2) {
   DecodedText result;
   result.status = prepared.status;
   result.error = prepared.error;
   if (prepared.status != DecodeStatus::Ok) return result;
   try {
     const text::TrackRange all{0, prepared.text.sjis.size(), false};
-    const std::u16string wide = text::TrackText(prepared.text, all, prepared.voice2);
+    const std::u16string wide = text::TrackText(prepared.text, all, voice2);
     result.text.assign(wide.begin(), wide.end());  // the same units, as the type RecSAPI takes
   } catch (const std::bad_alloc&) {
     result.status = DecodeStatus::OutOfMemory;
     result.error = ERROR_OUTOFMEMORY;
     return result;
   }
-  result.xml = prepared.voice2.has_value();
+  result.xml = voice2.has_value();
   return result;
 }
 
 }  // namespace
 
+namespace {
+recording::JobSettings SettingsNow(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
+  recording::JobSettings settings = CaptureJobSettings(mainWindow);
+  // The caller's dictionary outlives the call: it is lent, not owned.
+  settings.dictionary = std::shared_ptr<const text::DictionaryMatcher>(std::shared_ptr<void>(), dictionary);
+  return settings;
+}
+}  // namespace
+
 DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath, const text::DictionaryMatcher* dictionary) {
-  return Whole(PrepareTextFile(mainWindow, fullPath, dictionary));
+  const recording::JobSettings settings = SettingsNow(mainWindow, dictionary);
+  return Whole(PrepareTextFile(mainWindow, fullPath, settings), settings.voice2);
 }
 
 DecodedText DecodeClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
-  return Whole(PrepareClipboardText(mainWindow, dictionary));
+  const recording::JobSettings settings = SettingsNow(mainWindow, dictionary);
+  return Whole(PrepareClipboardText(mainWindow, settings), settings.voice2);
 }
 
-PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, const text::DictionaryMatcher* dictionary) {
+PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, const recording::JobSettings& settings) {
   scoped::FileHandle file;
   if (!CreateFileHandle(file.put(), fullPath.c_str(), 3)) return Failure(DecodeStatus::CannotOpen, GetLastError());
   LARGE_INTEGER size{};
   // One read moves at most 4 GB - 1 bytes.
   if (!GetFileSizeEx(file.get(), &size)) return Failure(DecodeStatus::CannotRead, GetLastError());
   if (size.QuadPart >= 0xFFFFFFFFLL) return Failure(DecodeStatus::CannotRead, ERROR_FILE_TOO_LARGE);
-  const int position = SelectedIndex(Control(mainWindow, IDC_CHAR_CODE_COMBO));
+  const int position = settings.charCodePosition;
   try {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     if (!bytes.empty()) {
@@ -154,7 +146,7 @@ PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, con
     }
     text::CarriedText decoded = text::FileBytesToShiftJis(std::move(bytes), position);
     decoded = RichTextThroughControl(mainWindow, std::move(decoded));
-    return Prepare(mainWindow, std::move(decoded), dictionary);
+    return Prepare(std::move(decoded), settings);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
   }
@@ -175,23 +167,13 @@ void KeepClipboardUnicodeText(std::u16string text, std::string shown) {
   KeptClipboard() = {std::move(text), std::move(shown)};
 }
 
-PreparedSource PrepareClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary) {
+PreparedSource PrepareClipboardText(HWND mainWindow, const recording::JobSettings& settings) {
   try {
     std::string bytes = WindowText(Control(mainWindow, IDC_CLIPBOARD_EDIT));
     const KeptClipboardText& kept = KeptClipboard();
-    if (!kept.text.empty() && bytes == kept.shown) return Prepare(mainWindow, text::Utf16ToCarried(kept.text), dictionary);
-    return Prepare(mainWindow, text::ClipboardBytesToShiftJis(std::move(bytes)), dictionary);
+    if (!kept.text.empty() && bytes == kept.shown) return Prepare(text::Utf16ToCarried(kept.text), settings);
+    return Prepare(text::ClipboardBytesToShiftJis(std::move(bytes)), settings);
   } catch (const std::bad_alloc&) {
     return Failure(DecodeStatus::OutOfMemory, ERROR_OUTOFMEMORY);
   }
-}
-
-const char* DecodeStatusMessage(DecodeStatus status) {
-  switch (status) {
-    case DecodeStatus::Ok: return "";
-    case DecodeStatus::CannotOpen: return "ファイルを開けませんでした";
-    case DecodeStatus::CannotRead: return "ファイルを読み込めませんでした";
-    case DecodeStatus::OutOfMemory: return "メモリが足りません";
-  }
-  return "";
 }

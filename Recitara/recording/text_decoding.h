@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "recording/job_settings.h"
 #include "tracks.h"
 
 namespace text {
@@ -31,22 +32,24 @@ struct DecodedText {
   DWORD error = 0;
 };
 
-// A source read and taken through the passes before the markup, for a job that cuts it into
-// tracks and marks each one up itself.
+// A source read and taken through the passes before the markup with a job's settings (its
+// character code, clean-up and dictionary), for the job to cut into tracks and mark each up
+// itself. Rich text goes through the main window's RichTextBuffer, the one thing read of the
+// window, by messages that the user-interface thread serves.
 struct PreparedSource {
   DecodeStatus status = DecodeStatus::Ok;
   text::PreparedText text;
-  std::optional<text::Voice2Settings> voice2;  // voice 2 was on
   DWORD error = 0;
 };
-PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath,
-                               const text::DictionaryMatcher* dictionary = nullptr);
-PreparedSource PrepareClipboardText(HWND mainWindow, const text::DictionaryMatcher* dictionary = nullptr);
+PreparedSource PrepareTextFile(HWND mainWindow, const std::string& fullPath, const recording::JobSettings& settings);
+PreparedSource PrepareClipboardText(HWND mainWindow, const recording::JobSettings& settings);
 
-// Reads the file whole (HFFile, mode 3), settles its character code by CharCodeCombo,
-// reduces rich text to plain text through RichTextBuffer, applies the user's dictionary
-// when one is given, then the voice-2 markup when Voice2UseCombo says so. A source that cannot be read gives a status other than Ok and
-// no text: the job skips it and reports it.
+// A source whole as one recording would speak it with the main window's settings as they
+// are now: reads the file whole (HFFile, mode 3), settles its character code by
+// CharCodeCombo, reduces rich text to plain text through RichTextBuffer, applies the user's
+// dictionary when one is given, then the voice-2 markup when Voice2UseCombo says so. A
+// source that cannot be read gives a status other than Ok and no text. What the Windows
+// tests of the decoding drive.
 DecodedText DecodeTextFile(HWND mainWindow, const std::string& fullPath,
                            const text::DictionaryMatcher* dictionary = nullptr);
 
@@ -60,5 +63,3 @@ DecodedText DecodeClipboardText(HWND mainWindow, const text::DictionaryMatcher* 
 // thread before a job starts; the job's worker reads it.
 void KeepClipboardUnicodeText(std::u16string text, std::string shown);
 
-// Message-box wording for a status other than Ok (Shift_JIS).
-const char* DecodeStatusMessage(DecodeStatus status);

@@ -76,20 +76,11 @@ inline constexpr int kQualityRowCount = 11;
 inline constexpr int kQualityFallback = 9;
 int QualityIndexFromStored(std::int32_t value);
 
-// How a recording is cut into tracks: the row of the option dialog's box is the stored value.
-// 0 records each text as one file, 1 cuts at the headings of an Aozora Bunko text, 2 to 5 cut
-// about every 10, 20, 30 or 60 minutes of speech. A value outside the rows (a damaged or
-// newer key) records unsplit rather than guess at a length.
+// How a recording is cut into tracks: the row of the option dialog's box is the stored value
+// (what each row cuts is the recording core's, recording/job_settings.h). A value outside the
+// rows (a damaged or newer key) reads as the first row, unsplit, rather than guess at a length.
 inline constexpr int kSplitRowCount = 6;
 inline int SplitPositionFromStored(std::int32_t value) { return value >= 0 && value < kSplitRowCount ? value : 0; }
-
-// Minutes of speech a track aims at for a split position; 0 when the position cuts by length
-// not at all (unsplit, at headings, or out of range).
-inline int TrackMinutesOfSplit(int position) {
-  constexpr int kMinutes[kSplitRowCount] = {0, 0, 10, 20, 30, 60};
-  return position >= 0 && position < kSplitRowCount ? kMinutes[position] : 0;
-}
-inline bool SplitsAtHeadings(int position) { return position == 1; }
 
 // The 21 rows of a volume, rate or pitch box: row i reads 5*i followed by "%".
 inline constexpr int kPercentRowCount = 21;

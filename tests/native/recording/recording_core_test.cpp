@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_encoding.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -95,6 +97,7 @@ const std::string kConverterPath = "C:\\prog\\HFAudio\\HFAudio.exe";
 class FakePlatform : public JobPlatform {
 public:
   std::map<std::string, long long> files;
+  std::map<std::string, std::string> written;  // what WriteFile wrote
   std::set<std::string> unreadable;  // display names whose decoding fails
   int quality = 0;
   Converter converter = Converter::Succeeds;
@@ -144,16 +147,22 @@ public:
     sleeps.push_back(ms);
     nowMs += ms;
   }
-  int QualityPosition() override { return quality; }
-  bool Decode(const Source& s, DecodedSource& out) override {
+  bool WriteFile(const std::string& p, std::string_view bytes) override {
+    files[p] = static_cast<long long>(bytes.size());
+    written[p] = std::string(bytes);
+    return true;
+  }
+  bool Decode(const Source& s, const JobSettings& settings, text::PreparedText& out) override {
     if (unreadable.count(s.displayName)) return false;
     decoded = s.clipboard ? "clipboard" : s.fullPath;
     const auto text = texts.find(s.displayName);
-    out.text.sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
-    if (voice2) out.voice2 = text::Voice2Settings{"Voice Two", 20, 0, 10};
+    std::string sjis = text != texts.end() ? text->second : "\x96\x7B\x95\xB6\x81\x42";
+    // With the clean-up on, the text's own passes, as the program's decoding runs them.
+    if (settings.aozora) out = text::PrepareText(std::move(sjis), settings.Passes());
+    else out.sjis = std::move(sjis);
     return true;
   }
-  RecordEnd Record(const std::string& wav, const std::u16string& text, bool, int code) override {
+  TrackRecording Record(const std::string& wav, const std::u16string& text, bool, int code) override {
     recordings.emplace_back(wav, code);
     spokenTexts.push_back(text);
     nowMs += 200;  // speaking takes time
@@ -162,14 +171,14 @@ public:
     if (static_cast<int>(recordings.size()) == cancelWhileRecording) cancel = true;
     if (cancel) {
       files[wav] = 400;
-      return RecordEnd::Stopped;
+      return {RecordEnd::Stopped, 400};
     }
     if (static_cast<int>(recordings.size()) == incompleteRecording) {
       files[wav] = 700;
-      return RecordEnd::Incomplete;
+      return {RecordEnd::Incomplete, 700};
     }
     files[wav] = 1000;
-    return RecordEnd::Complete;
+    return {RecordEnd::Complete, 1000};
   }
   VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& second) override {
     if (second) {
@@ -212,7 +221,14 @@ public:
   }
 };
 
-const JobConfig kConfig{kFolder, kConverterPath};
+const JobConfig kConfig{kFolder, kConverterPath, kWavLimitBytes, {}};
+
+// The job with the settings the fake stands for: its quality row, voice 2 when it is on.
+JobOutcome RunJob(FakePlatform& p, const std::vector<Source>& sources, JobConfig config = kConfig) {
+  config.settings.qualityPosition = p.quality;
+  if (p.voice2) config.settings.voice2 = text::Voice2Settings{"Voice Two", 20, 0, 10};
+  return RunRecordingJob(sources, config, p);
+}
 
 std::vector<Source> Entries(std::initializer_list<const char*> names) {
   std::vector<Source> out;
@@ -223,7 +239,7 @@ std::vector<Source> Entries(std::initializer_list<const char*> names) {
 TEST(RecordingJob, RecordsEveryEntryInOrderWithTheChosenFormat) {
   FakePlatform p;
   p.quality = 3;
-  JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.rtf"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt", "c.rtf"}));
   EXPECT_EQ(out.end, JobEnd::Finished);
   EXPECT_EQ(out.recorded, (std::vector<size_t>{0, 1, 2}));
   EXPECT_TRUE(out.skipped.empty());
@@ -238,7 +254,7 @@ TEST(RecordingJob, RecordsEveryEntryInOrderWithTheChosenFormat) {
 
 TEST(RecordingJob, SameBaseNameTwiceGetsATimeStampAfterAPause) {
   FakePlatform p;
-  JobOutcome out = RunRecordingJob(Entries({"memo.txt", "memo.rtf"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"memo.txt", "memo.rtf"}));
   EXPECT_EQ(out.end, JobEnd::Finished);
   // The first recording took 200 ms of the fake clock: still 3:04:05.
   EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.wav", "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav"}));
@@ -250,7 +266,7 @@ TEST(RecordingJob, ATakenTimeStampWaitsForTheNextSecond) {
   const std::string stamped = "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav";
   p.files[kFolder + "\\memo.wav"] = 5;
   p.files[kFolder + "\\" + stamped] = 7;
-  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  RunJob(p, Entries({"memo.txt"}));
   EXPECT_EQ(p.files[kFolder + "\\" + stamped], 7) << "an earlier recording was replaced";
   EXPECT_EQ(p.files.count(kFolder + "\\memo" + StampOf(2025, 1, 2, 3, 4, 6) + ".wav"), 1u);
 }
@@ -258,13 +274,13 @@ TEST(RecordingJob, ATakenTimeStampWaitsForTheNextSecond) {
 TEST(RecordingJob, ClipboardIsAlwaysTimeStampedAndNeverReplaced) {
   FakePlatform p;
   const std::vector<Source> clip{Source{true, "", ""}};
-  RunRecordingJob(clip, kConfig, p);
+  RunJob(p, clip);
   const std::string first = "ClipText" + StampOf(2025, 1, 2, 3, 4, 5) + ".wav";
   EXPECT_EQ(p.Names(), std::set<std::string>{first});
   // Within the same second again: the next second's name, no pause of the entries' kind.
   p.nowMs = 0;
   p.sleeps.clear();
-  RunRecordingJob(clip, kConfig, p);
+  RunJob(p, clip);
   EXPECT_EQ(p.Names(), (std::set<std::string>{first, "ClipText" + StampOf(2025, 1, 2, 3, 4, 6) + ".wav"}));
   EXPECT_EQ(p.sleeps.back(), kFinalPauseMs);
   for (size_t i = 0; i + 1 < p.sleeps.size(); ++i) EXPECT_LT(p.sleeps[i], kTimeStampPauseMs);
@@ -306,7 +322,7 @@ TEST(RecordingJob, Mp3ModeKeepsTheWaveUnlessTheConversionSucceeded) {
     FakePlatform p;
     p.quality = 10;
     p.converter = c.converter;
-    JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
+    JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt"}));
     EXPECT_EQ(out.end, JobEnd::Finished);
     EXPECT_EQ(p.Names(), c.left) << static_cast<int>(c.converter);
     EXPECT_EQ(out.converterMissing, c.converter == Converter::Missing) << static_cast<int>(c.converter);
@@ -330,7 +346,7 @@ TEST(RecordingJob, CancelWhileConvertingEndsTheJobKeepingTheWave) {
     }
   } p;
   p.quality = 10;
-  JobOutcome out = RunRecordingJob(Entries({"1.txt", "2.txt", "3.txt"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"1.txt", "2.txt", "3.txt"}));
   EXPECT_EQ(out.end, JobEnd::Cancelled);
   EXPECT_EQ(p.Names(), (std::set<std::string>{"1.mp3", "2.wav"}));
   EXPECT_EQ(out.recorded, (std::vector<size_t>{0}));
@@ -344,21 +360,21 @@ TEST(RecordingJob, AMissingConverterIsReportedAndNotRun) {
   FakePlatform p;
   p.quality = 10;
   p.converter = Converter::Missing;
-  JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt", "c.txt"}));
   EXPECT_TRUE(out.converterMissing);
   EXPECT_TRUE(p.commandLines.empty());
   EXPECT_EQ(p.Names(), (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
 
   FakePlatform wave;
   wave.converter = Converter::Missing;
-  EXPECT_FALSE(RunRecordingJob(Entries({"a.txt"}), kConfig, wave).converterMissing) << "wave mode needs none";
+  EXPECT_FALSE(RunJob(wave, Entries({"a.txt"})).converterMissing) << "wave mode needs none";
 }
 
 TEST(RecordingJob, Mp3ModeNeverOverwritesAnEarlierMp3) {
   FakePlatform p;
   p.quality = 10;
   p.files[kFolder + "\\memo.mp3"] = 777;
-  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  RunJob(p, Entries({"memo.txt"}));
   EXPECT_EQ(p.files[kFolder + "\\memo.mp3"], 777);
   EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.mp3", "memo" + StampOf(2025, 1, 2, 3, 4, 5) + ".mp3"}));
 }
@@ -366,16 +382,17 @@ TEST(RecordingJob, Mp3ModeNeverOverwritesAnEarlierMp3) {
 TEST(RecordingJob, UnreadableSourcesAreSkippedAndCounted) {
   FakePlatform p;
   p.unreadable = {"b.txt", "d.txt"};
-  JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt", "d.txt"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt", "c.txt", "d.txt"}));
   EXPECT_EQ(out.end, JobEnd::Finished);
   EXPECT_EQ(out.recorded, (std::vector<size_t>{0, 2}));
   EXPECT_EQ(out.skipped, (std::vector<size_t>{1, 3}));
   EXPECT_EQ(p.Names(), (std::set<std::string>{"a.wav", "c.wav"}));
 }
 
-// Cancelling during the third of five entries, at each of its check points. Checks are
-// counted: 1 is the start, then per source "decoded" and "recorded", then the final one
-// after the pause. A cancel while a source is spoken stops its voice.
+// Cancelling at each check point of a job of five entries. Checks are counted: 1 is the
+// start, then one for each source as it is decoded (the plan), then one for each as it is
+// recorded, then the final one after the pause. A cancel while a source is spoken stops
+// its voice.
 TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
   struct Case {
     const char* point;
@@ -387,31 +404,32 @@ TEST(RecordingJob, CancelAtEachCheckPointLeavesWhatTheRulesSay) {
     size_t tracks;
   } cases[] = {
       {"start", 0, 1, 0, {}, {}, 0},
-      {"third decoded", 0, 1 + 2 * 2 + 1, 0, {"1.wav", "2.wav"}, {0, 1}, 2},
+      // Nothing is recorded before every source is planned.
+      {"third decoded", 0, 1 + 3, 0, {}, {}, 0},
       {"third spoken", 0, 0, 3, {"1.wav", "2.wav"}, {0, 1}, 2},
       // Spoken whole before the request was seen: a finished recording stays.
-      {"third recorded", 0, 1 + 2 * 2 + 2, 0, {"1.wav", "2.wav", "3.wav"}, {0, 1}, 3},
-      {"final, wave mode", 0, 1 + 5 * 2 + 1, 0, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}, 5},
-      {"third decoded, mp3", 10, 1 + 2 * 2 + 1, 0, {"1.mp3", "2.mp3"}, {0, 1}, 2},
+      {"third recorded", 0, 1 + 5 + 3, 0, {"1.wav", "2.wav", "3.wav"}, {0, 1}, 3},
+      {"final, wave mode", 0, 1 + 5 + 5 + 1, 0, {"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}, {0, 1, 2, 3, 4}, 5},
+      {"third decoded, mp3", 10, 1 + 3, 0, {}, {}, 0},
       {"third spoken, mp3", 10, 0, 3, {"1.mp3", "2.mp3"}, {0, 1}, 2},
-      {"third recorded, mp3", 10, 1 + 2 * 2 + 2, 0, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}, 3},
+      {"third recorded, mp3", 10, 1 + 5 + 3, 0, {"1.mp3", "2.mp3", "3.wav"}, {0, 1}, 3},
       // After the last track is finished a cancel changes nothing on disk.
-      {"final, mp3", 10, 1 + 5 * 2 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}, {0, 1, 2, 3, 4}, 5},
+      {"final, mp3", 10, 1 + 5 + 5 + 1, 0, {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"}, {0, 1, 2, 3, 4}, 5},
   };
   for (const Case& c : cases) {
     FakePlatform p;
     p.quality = c.quality;
     p.cancelAtCheck = c.check;
     p.cancelWhileRecording = c.recording;
-    JobOutcome out = RunRecordingJob(Entries({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}), kConfig, p);
+    JobOutcome out = RunJob(p, Entries({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}));
     EXPECT_EQ(out.end, JobEnd::Cancelled) << c.point;
     EXPECT_EQ(p.Names(), c.left) << c.point;
     EXPECT_FALSE(p.cancel) << c.point << ": the request outlived its job";
     EXPECT_EQ(p.aborts, c.check == 1 ? 1 : 0) << c.point;
-    EXPECT_EQ(p.recordings.empty(), c.check == 1) << c.point;
     EXPECT_EQ(out.recorded, c.recorded) << c.point;
     EXPECT_EQ(out.tracks, c.tracks) << c.point;
     // Stopped while spoken: the job goes no further, no converter is run for it.
+    EXPECT_EQ(p.recordings.empty(), c.tracks == 0 && !c.recording) << c.point;
     if (c.recording) {
       EXPECT_EQ(p.recordings.size(), 3u) << c.point;
       EXPECT_EQ(p.commandLines.size(), c.quality == 10 ? 2u : 0u) << c.point;
@@ -423,7 +441,7 @@ TEST(RecordingJob, FinalCancelInWaveModeSparesAnEarlierMp3OfTheSameName) {
   FakePlatform p;
   p.files[kFolder + "\\memo.mp3"] = 777;  // an earlier MP3 recording
   p.cancelAtCheck = 1 + 2 + 1;
-  JobOutcome out = RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  JobOutcome out = RunJob(p, Entries({"memo.txt"}));
   EXPECT_EQ(out.end, JobEnd::Cancelled);
   EXPECT_EQ(p.Names(), (std::set<std::string>{"memo.mp3", "memo.wav"}));
 }
@@ -433,7 +451,7 @@ TEST(RecordingJob, FinalCancelInMp3ModeWhoseConversionFailedKeepsTheWave) {
   p.quality = 10;
   p.converter = Converter::Fails;
   p.cancelAtCheck = 1 + 2 + 1;
-  RunRecordingJob(Entries({"memo.txt"}), kConfig, p);
+  RunJob(p, Entries({"memo.txt"}));
   EXPECT_EQ(p.Names(), std::set<std::string>{"memo.wav"});
 }
 
@@ -442,7 +460,7 @@ TEST(RecordingJob, ASkippedLastSourceDoesNotMakeTheFinalCancelDeleteAnEarlierMp3
   p.quality = 10;
   p.unreadable = {"b.txt"};
   p.cancelAtCheck = 1 + 2 + 1;  // a.txt: 2 checks; b.txt: none (skipped); then the final one
-  RunRecordingJob(Entries({"a.txt", "b.txt"}), kConfig, p);
+  RunJob(p, Entries({"a.txt", "b.txt"}));
   EXPECT_EQ(p.Names(), std::set<std::string>{"a.mp3"});
 }
 
@@ -458,8 +476,23 @@ std::string Sentences(int n) {
 
 JobConfig SplitConfig(int minutes) {
   JobConfig c = kConfig;
-  c.splitMinutes = minutes;
+  c.settings.split.minutes = minutes;
   return c;
+}
+
+// What each row of the split box cuts; the recording core may be handed a row that never
+// went through the settings' check, which cuts nothing.
+TEST(TrackSplitRows, WhatEachRowCuts) {
+  struct Case {
+    int row;
+    int minutes;
+    bool atHeadings;
+  } cases[] = {{0, 0, false},  {1, 0, true},  {2, 10, false},       {3, 20, false},       {4, 30, false},
+               {5, 60, false}, {6, 0, false}, {-1, 0, false},       {INT32_MIN, 0, false}, {INT32_MAX, 0, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitOfRow(c.row).minutes, c.minutes) << c.row;
+    EXPECT_EQ(SplitOfRow(c.row).atHeadings, c.atHeadings) << c.row;
+  }
 }
 
 TEST(TrackNames, NumberedWithAsManyDigitsAsTheCountNeeds) {
@@ -526,7 +559,7 @@ TEST(TrackLimit, FiguresOfTheWaveFormat) {
 TEST(TrackJob, CutByMinutesNamedAsASetWithProgress) {
   FakePlatform p;
   p.texts["novel.txt"] = Sentences(300);  // 1800 characters: three minutes
-  const JobOutcome out = RunRecordingJob(Entries({"novel.txt", "memo.txt"}), SplitConfig(1), p);
+  const JobOutcome out = RunJob(p, Entries({"novel.txt", "memo.txt"}), SplitConfig(1));
   EXPECT_EQ(out.end, JobEnd::Finished);
   EXPECT_EQ(p.Names(), (std::set<std::string>{"novel_01.wav", "novel_02.wav", "novel_03.wav", "memo.wav"}));
   EXPECT_EQ(out.tracks, 4u);
@@ -552,7 +585,7 @@ TEST(TrackJob, CutByMinutesNamedAsASetWithProgress) {
 TEST(TrackJob, NoSplittingAskedAndFarFromTheLimitMeasuresNothing) {
   FakePlatform p;
   p.texts["novel.txt"] = Sentences(300);
-  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), kConfig, p);
+  const JobOutcome out = RunJob(p, Entries({"novel.txt"}));
   EXPECT_EQ(p.Names(), std::set<std::string>{"novel.wav"});
   EXPECT_EQ(p.paceMeasurements, 0);
   EXPECT_EQ(out.tracks, 1u);
@@ -565,7 +598,7 @@ TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
   p.texts["novel.txt"] = Sentences(1000);  // 6000 characters: ten minutes
   JobConfig config = kConfig;
   config.wavLimitBytes = 5'000'000;
-  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
+  const JobOutcome out = RunJob(p, Entries({"novel.txt"}), config);
   EXPECT_EQ(out.tracks, 4u);
   EXPECT_TRUE(out.splitForLimit);
   const double max = MaxTrackLength(p.pace, 7, config.wavLimitBytes);
@@ -574,7 +607,7 @@ TEST(TrackJob, TheLimitCutsEvenWhenNoSplittingIsAsked) {
   FakePlatform slow;
   slow.texts["novel.txt"] = Sentences(1000);
   slow.pace = {};
-  EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, slow).tracks, 4u);
+  EXPECT_GT(RunJob(slow, Entries({"novel.txt"}), config).tracks, 4u);
 }
 
 // Passages in 「」 are spoken by voice 2 at its own pace, here four times slower than voice
@@ -607,7 +640,7 @@ TEST(TrackJob, TheLimitWeighsEachVoiceByItsOwnPace) {
   p.voice2 = true;
   p.pace2 = {0.4, 0.4, 0.4};
   p.texts["novel.txt"] = novel;
-  const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), config, p);
+  const JobOutcome out = RunJob(p, Entries({"novel.txt"}), config);
   EXPECT_EQ(out.end, JobEnd::Finished);
   EXPECT_EQ(p.paceMeasurements, 1);
   EXPECT_EQ(p.pace2Measurements, 1);
@@ -623,7 +656,7 @@ TEST(TrackJob, TheLimitWeighsEachVoiceByItsOwnPace) {
   FakePlatform one;
   one.pace2 = {0.4, 0.4, 0.4};
   one.texts["novel.txt"] = novel;
-  EXPECT_EQ(RunRecordingJob(Entries({"novel.txt"}), config, one).tracks, 4u);
+  EXPECT_EQ(RunJob(one, Entries({"novel.txt"}), config).tracks, 4u);
   EXPECT_EQ(one.pace2Measurements, 0);
 
   // Voice 2 that cannot be measured: the slowest pace stands in for it.
@@ -631,7 +664,7 @@ TEST(TrackJob, TheLimitWeighsEachVoiceByItsOwnPace) {
   unknown.voice2 = true;
   unknown.pace2 = {};
   unknown.texts["novel.txt"] = novel;
-  EXPECT_GT(RunRecordingJob(Entries({"novel.txt"}), config, unknown).tracks, out.tracks);
+  EXPECT_GT(RunJob(unknown, Entries({"novel.txt"}), config).tracks, out.tracks);
 }
 
 // A track whose text could not all be written (the stream refused to grow): the job ends as
@@ -641,7 +674,7 @@ TEST(RecordingJob, ATrackThatCouldNotBeWrittenWholeEndsTheJobAsFailed) {
     FakePlatform p;
     p.quality = quality;
     p.incompleteRecording = 2;
-    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt", "c.txt"}), kConfig, p);
+    const JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(out.end, JobEnd::Failed) << quality;
     EXPECT_EQ(out.incompleteFile, kFolder + "\\b.wav") << quality;
     EXPECT_EQ(p.files[kFolder + "\\b.wav"], 700) << quality << ": kept as it is";
@@ -661,7 +694,7 @@ TEST(TrackJob, CancelDuringTrackTwoKeepsTrackOneOnly) {
     p.quality = quality;
     p.texts["novel.txt"] = Sentences(300);
     p.cancelWhileRecording = 2;
-    const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
+    const JobOutcome out = RunJob(p, Entries({"novel.txt"}), SplitConfig(1));
     EXPECT_EQ(out.end, JobEnd::Cancelled);
     EXPECT_EQ(p.Names(), std::set<std::string>{quality == 10 ? "novel_01.mp3" : "novel_01.wav"}) << quality;
     EXPECT_EQ(out.tracks, 1u);
@@ -675,7 +708,7 @@ TEST(TrackJob, CancelInTheFinalPauseKeepsEveryTrack) {
     p.quality = quality;
     p.texts["novel.txt"] = Sentences(300);
     p.cancelAtCheck = 1 + 1 + 3 + 1;  // the start, decoded, one a track, then the final one
-    const JobOutcome out = RunRecordingJob(Entries({"novel.txt"}), SplitConfig(1), p);
+    const JobOutcome out = RunJob(p, Entries({"novel.txt"}), SplitConfig(1));
     EXPECT_EQ(out.end, JobEnd::Cancelled) << quality;
     EXPECT_FALSE(p.cancel) << quality;
     const std::string ext = quality == 10 ? ".mp3" : ".wav";
@@ -711,7 +744,7 @@ TEST(RecordingJob, TheFirstFileTheJobMadeIsNamed) {
     p.unreadable = c.unreadable;
     p.cancelWhileRecording = c.cancelWhileRecording;
     p.texts["a.txt"] = Sentences(300);
-    const JobOutcome out = RunRecordingJob(Entries({"a.txt", "b.txt"}), SplitConfig(c.minutes), p);
+    const JobOutcome out = RunJob(p, Entries({"a.txt", "b.txt"}), SplitConfig(c.minutes));
     EXPECT_EQ(out.firstFile, c.first.empty() ? "" : kFolder + "\\" + c.first) << c.what;
     if (!c.first.empty()) {
       EXPECT_EQ(p.files.count(out.firstFile), 1u) << c.what << ": kept";
@@ -774,6 +807,177 @@ TEST(TrackPace, WaveSecondsAndPace) {
   EXPECT_FALSE(PaceOf(0.5, 10, 10).known()) << "a stub voice's near-empty file is no measurement";
   EXPECT_FALSE(PaceOf(10, 0.5, 10).known());
   EXPECT_FALSE(PaceOf(1.5, 10, 10).known()) << "a kana figure below nothing is no measurement";
+}
+
+// ---- The stages one by one ----
+
+// The plan reads and cuts every source and names every track before a word is recorded.
+TEST(JobStages, ThePlanKnowsEveryTrackBeforeAnythingIsRecorded) {
+  FakePlatform p;
+  p.texts["novel.txt"] = Sentences(300);  // three minutes at the fake's pace
+  JobConfig config = SplitConfig(1);
+  const JobPlan plan = PlanJob(Entries({"novel.txt", "gone.txt", "memo.txt"}), config, p);
+  EXPECT_TRUE(p.recordings.empty());
+  EXPECT_FALSE(plan.cancelled);
+  EXPECT_EQ(plan.sourceCount, 3u);
+  ASSERT_EQ(plan.sources.size(), 3u);
+  ASSERT_EQ(plan.tracks.size(), 5u);
+  const std::string novel = p.texts["novel.txt"];
+  std::size_t end = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const PlannedTrack& t = plan.tracks[k];
+    EXPECT_EQ(t.source, 0u);
+    EXPECT_EQ(t.number, k + 1);
+    EXPECT_EQ(t.wavPath, kFolder + "\\novel_0" + std::to_string(k + 1) + ".wav");
+    EXPECT_EQ(t.range.begin, end) << "the tracks follow each other";
+    end = t.range.end;
+    EXPECT_EQ(t.spoken, 600u);
+    EXPECT_NEAR(t.estimatedSeconds, 60.0, 1e-6) << "at the measured pace";
+  }
+  EXPECT_EQ(end, novel.size()) << "and cover the text whole";
+  EXPECT_EQ(plan.tracks[3].wavPath, kFolder + "\\gone.wav");
+  EXPECT_EQ(plan.tracks[4].source, 2u);
+  EXPECT_EQ(plan.sources[2].position, 2u);
+  EXPECT_EQ(plan.sources[0].firstTrack, 0u);
+  EXPECT_EQ(plan.sources[0].trackCount, 3u);
+  EXPECT_EQ(plan.sources[0].spoken, 1800u);
+
+  FakePlatform skip;
+  skip.unreadable = {"gone.txt"};
+  const JobPlan skipped = PlanJob(Entries({"novel.txt", "gone.txt", "memo.txt"}), config, skip);
+  EXPECT_EQ(skipped.skipped, std::vector<size_t>{1});
+  EXPECT_EQ(skipped.sources.size(), 2u);
+  EXPECT_EQ(skipped.sources[1].position, 2u);
+}
+
+// Names are given for the whole job at once: one given to an earlier source is taken, as a
+// file on disk is, and Windows tells names apart by more than the case of their letters.
+TEST(JobStages, ANameGivenToAnEarlierSourceIsTaken) {
+  FakePlatform p;
+  const JobPlan plan = PlanJob(Entries({"Memo.txt", "memo.rtf", "MEMO.doc"}), kConfig, p);
+  ASSERT_EQ(plan.tracks.size(), 3u);
+  EXPECT_EQ(plan.tracks[0].wavPath, kFolder + "\\Memo.wav");
+  const std::string stamp5 = StampOf(2025, 1, 2, 3, 4, 5), stamp6 = StampOf(2025, 1, 2, 3, 4, 6);
+  // The second waited half a second after its stamp; the third's stamp names the same second
+  // and waits for the next.
+  EXPECT_EQ(plan.tracks[1].wavPath, kFolder + "\\memo" + stamp5 + ".wav");
+  EXPECT_EQ(plan.tracks[2].wavPath, kFolder + "\\MEMO" + stamp6 + ".wav");
+  EXPECT_EQ(FoldedPath("C:\\A\\Memo\x83\x41.WAV"), "c:\\a\\memo\x83\x41.wav");
+  EXPECT_EQ(FoldedPath("\x83\x41\x83\x5A"), "\x83\x41\x83\x5A") << "a second byte that looks like a letter stays";
+}
+
+// Each track carries the headings that stand in it, at offsets of its source's text, for the
+// outputs that name chapters.
+TEST(JobStages, EachTrackHoldsItsHeadings) {
+  FakePlatform p;
+  p.texts["work.txt"] = text::Utf8ToSjis(
+      "題名\r\n著者\r\n\r\n［＃３字下げ］一［＃「一」は中見出し］\r\n\r\n本文その一。\r\n\r\n"
+      "［＃３字下げ］二［＃「二」は中見出し］\r\n\r\n本文その二。\r\n\r\n"
+      "［＃３字下げ］三［＃「三」は中見出し］\r\n\r\n本文その三。\r\n");
+  JobConfig config = kConfig;
+  config.settings.aozora = text::AozoraRuby::kReading;
+  config.settings.split.atHeadings = true;
+  const JobPlan plan = PlanJob(Entries({"work.txt"}), config, p);
+  ASSERT_EQ(plan.tracks.size(), 3u);
+  const std::string& spoken = plan.sources[0].text.sjis;
+  const char* names[] = {"一", "二", "三"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const PlannedTrack& t = plan.tracks[k];
+    ASSERT_EQ(t.headings.size(), 1u) << k;
+    EXPECT_GE(t.headings[0].begin, t.range.begin) << k;
+    EXPECT_LT(t.headings[0].begin, t.range.end) << k;
+    EXPECT_EQ(spoken.substr(t.headings[0].begin, t.headings[0].end - t.headings[0].begin), text::Utf8ToSjis(names[k]));
+  }
+}
+
+TEST(JobStages, TheQueueGivesEveryTrackOnceInOrderUntilStopped) {
+  JobPlan plan;
+  plan.tracks.resize(3);
+  TrackQueue queue(plan);
+  EXPECT_EQ(queue.Take(), std::optional<std::size_t>(0));
+  EXPECT_EQ(queue.Take(), std::optional<std::size_t>(1));
+  queue.Stop();
+  EXPECT_EQ(queue.Take(), std::nullopt);
+  TrackQueue all(plan);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(all.Take(), std::optional<std::size_t>(k));
+  EXPECT_EQ(all.Take(), std::nullopt);
+}
+
+// An output as the book writer will be: it sees each track as it is written and each source
+// once its last track is, with the files that stand for them, and writes a file of its own.
+struct OutputLog final : SourceOutput {
+  std::vector<std::string> calls;
+  SourceOutput::Step sourceStep = Step::Done;
+  Step TrackWritten(const JobPlan&, TrackFile& file, JobPlatform&) override {
+    calls.push_back("track " + file.path.substr(kFolder.size() + 1) + " " + std::to_string(file.recording.bytes));
+    return Step::Done;
+  }
+  Step SourceWritten(const JobPlan&, const PlannedSource& source, std::vector<TrackFile>& files,
+                     JobPlatform& platform) override {
+    std::string line = "source " + source.source.displayName + ":";
+    for (const TrackFile& f : files) line += " " + f.path.substr(kFolder.size() + 1);
+    calls.push_back(line);
+    platform.WriteFile(kFolder + "\\" + source.source.displayName + ".list", line);
+    return sourceStep;
+  }
+};
+
+TEST(JobStages, OutputsSeeEachTrackAndEachWholeSource) {
+  for (int quality : {0, 10}) {
+    FakePlatform p;
+    p.quality = quality;
+    p.texts["novel.txt"] = Sentences(200);
+    JobConfig config = SplitConfig(1);
+    config.settings.qualityPosition = quality;
+    JobPlan plan = PlanJob(Entries({"novel.txt", "memo.txt"}), config, p);
+    TrackQueue queue(plan);
+    Mp3Output mp3(kConverterPath);
+    OutputLog log;
+    std::vector<SourceOutput*> outputs{&log};
+    // The MP3 step goes first: the log sees what stands after it.
+    if (quality == 10) outputs.insert(outputs.begin(), &mp3);
+    const JobOutcome out = RecordPlan(plan, queue, outputs, p);
+    EXPECT_EQ(out.end, JobEnd::Finished);
+    const std::string ext = quality == 10 ? ".mp3" : ".wav";
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"track novel_01" + ext + " 1000", "track novel_02" + ext + " 1000",
+                                                   "source novel.txt: novel_01" + ext + " novel_02" + ext,
+                                                   "track memo" + ext + " 1000", "source memo.txt: memo" + ext}))
+        << quality;
+    EXPECT_EQ(p.written.at(kFolder + "\\memo.txt.list"), "source memo.txt: memo" + ext);
+    ASSERT_EQ(out.sources.size(), 2u);
+    EXPECT_TRUE(out.sources[0].finished);
+    ASSERT_EQ(out.sources[0].files.size(), 2u);
+    EXPECT_EQ(out.sources[0].files[1].path, kFolder + "\\novel_02" + ext);
+    EXPECT_EQ(out.sources[0].files[1].recording.bytes, 1000);
+    EXPECT_TRUE(plan.sources[0].text.sjis.empty()) << "a finished source's text is let go";
+  }
+}
+
+// A cancel in a source's second track: its first track stays, and the outputs never see
+// the source whole. An output that is itself cancelled ends the job, keeping the tracks.
+TEST(JobStages, ASourceCutShortIsNeverHandedOverWhole) {
+  FakePlatform p;
+  p.texts["novel.txt"] = Sentences(200);
+  p.cancelWhileRecording = 2;
+  JobPlan plan = PlanJob(Entries({"novel.txt"}), SplitConfig(1), p);
+  TrackQueue queue(plan);
+  OutputLog log;
+  const JobOutcome out = RecordPlan(plan, queue, {&log}, p);
+  EXPECT_EQ(out.end, JobEnd::Cancelled);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"track novel_01.wav 1000"});
+  ASSERT_EQ(out.sources.size(), 1u);
+  EXPECT_FALSE(out.sources[0].finished);
+  EXPECT_EQ(p.Names(), std::set<std::string>{"novel_01.wav"});
+
+  FakePlatform q;
+  JobPlan one = PlanJob(Entries({"a.txt", "b.txt"}), kConfig, q);
+  TrackQueue queue2(one);
+  OutputLog stops;
+  stops.sourceStep = SourceOutput::Step::Cancelled;
+  const JobOutcome stopped = RecordPlan(one, queue2, {&stops}, q);
+  EXPECT_EQ(stopped.end, JobEnd::Cancelled);
+  EXPECT_EQ(q.recordings.size(), 1u) << "nothing after the cancelled output";
+  EXPECT_EQ(q.Names(), (std::set<std::string>{"a.txt.list", "a.wav"}));
 }
 
 }  // namespace

@@ -78,35 +78,16 @@ TEST(FlagFromStored, OnlyOneIsOn) {
 }
 
 // Every row of the split box, and the values around them: a stored value that is no row
-// (a damaged key, or one written by a later version with more rows) records unsplit.
-TEST(RecordingSplit, StoredValueRowAndWhatEachRowCuts) {
+// (a damaged key, or one written by a later version with more rows) reads as the first row.
+TEST(RecordingSplit, StoredValueAndRow) {
   struct Case {
     std::int32_t stored;
     int row;
-    int minutes;
-    bool atHeadings;
   };
-  const Case cases[] = {
-      {0, 0, 0, false},  {1, 1, 0, true},  {2, 2, 10, false},        {3, 3, 20, false},        {4, 4, 30, false},
-      {5, 5, 60, false}, {6, 0, 0, false}, {-1, 0, 0, false},        {INT32_MAX, 0, 0, false}, {INT32_MIN, 0, 0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
-    const int row = recitara::SplitPositionFromStored(c.stored);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(recitara::TrackMinutesOfSplit(row), c.minutes);
-    EXPECT_EQ(recitara::SplitsAtHeadings(row), c.atHeadings);
-  }
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0}, {-1, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
+  for (const Case& c : cases) EXPECT_EQ(recitara::SplitPositionFromStored(c.stored), c.row) << c.stored;
   EXPECT_EQ(recitara::kSplitRowCount, 6);
   EXPECT_EQ(recitara::ValueOrDefault(Setting::RecordingSplit, {}), 0) << "a key from before the setting";
-}
-
-// The recording core may be handed a position that never went through the stored-value rule.
-TEST(RecordingSplit, PositionsOutsideTheRowsCutNothing) {
-  for (int position : {-1, 6, 7, 100, INT32_MIN, INT32_MAX}) {
-    EXPECT_EQ(recitara::TrackMinutesOfSplit(position), 0) << position;
-    EXPECT_FALSE(recitara::SplitsAtHeadings(position)) << position;
-  }
 }
 
 TEST(PercentRows, TwentyOneRowsInStepsOfFive) {
