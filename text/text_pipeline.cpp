@@ -100,10 +100,14 @@ std::u16string FinishText(std::string sjis, const std::optional<Voice2Settings>&
   return FinishText(CarriedText{std::move(sjis), {}}, voice2, passes);
 }
 
+PreparedText PrepareFileBytes(std::string bytes, int position, const TextPasses& passes) {
+  return PrepareText(RichTextToPlain(FileBytesToShiftJis(std::move(bytes), position)), passes);
+}
+
 std::u16string DecodeFileBytes(std::string bytes, int position, const std::optional<Voice2Settings>& voice2,
                                const TextPasses& passes) {
-  CarriedText text = RichTextToPlain(FileBytesToShiftJis(std::move(bytes), position));
-  return FinishText(std::move(text), voice2, passes);
+  const PreparedText prepared = PrepareFileBytes(std::move(bytes), position, passes);
+  return TrackText(prepared, {0, prepared.sjis.size(), false}, voice2);
 }
 
 }  // namespace text

@@ -32,6 +32,9 @@ struct PreparedText {
 PreparedText PrepareText(CarriedText text, const TextPasses& passes);
 // For a Shift_JIS text that carries nothing.
 PreparedText PrepareText(std::string sjis, const TextPasses& passes);
+// A file's bytes decoded by the character-code box's position, rich text through the
+// portable converter, then prepared: what the native tool and the tests take a file through.
+PreparedText PrepareFileBytes(std::string bytes, int position, const TextPasses& passes);
 
 // A track is sjis[begin, end), on character boundaries.
 struct TrackRange {

@@ -5,6 +5,11 @@
 
 namespace recording {
 
+std::u16string TrackSpeech(const JobPlan& plan, std::size_t track) {
+  const PlannedTrack& t = plan.tracks[track];
+  return text::TrackText(plan.sources[t.source].text, t.range, plan.voice2);
+}
+
 TrackQueue::TrackQueue(const JobPlan& plan) : order_(plan.tracks.size()) {
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
 }
@@ -63,7 +68,7 @@ JobOutcome RecordPlan(JobPlan& plan, TrackQueue& queue, const std::vector<Source
   while (const std::optional<std::size_t> next = queue.Take()) {
     const PlannedTrack& track = plan.tracks[*next];
     PlannedSource& source = plan.sources[track.source];
-    const std::u16string spoken = text::TrackText(source.text, track.range, plan.voice2);
+    const std::u16string spoken = TrackSpeech(plan, *next);
     platform.ShowProgress({source.position + 1, plan.sourceCount, track.number, source.trackCount, source.spoken,
                            spokenDone[track.source], track.spoken, spoken.size()});
     TrackFile file{*next, track.wavPath, platform.Record(track.wavPath, spoken, plan.voice2.has_value(), plan.formatCode)};

@@ -266,6 +266,10 @@ JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, Job
 
 // ---- Stage 2: recording ----
 
+// The UTF-16 text a planned track speaks (SAPI XML when voice 2 is on): what the job hands
+// the voice, and what the native tool prints for it.
+std::u16string TrackSpeech(const JobPlan& plan, std::size_t track);
+
 // The tracks of a plan waiting to be recorded, in the plan's order, taken one at a time by
 // the worker that records them.
 class TrackQueue {
