@@ -27,12 +27,6 @@ std::string FoldedPath(std::string_view path) {
   return folded;
 }
 
-std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
-                                              JobPlatform& platform) {
-  auto [paths, stamped] = ChooseTrackPaths(source, 1, mp3Mode, config, platform);
-  return {std::move(paths.front()), stamped};
-}
-
 std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
                                                            const JobConfig& config, JobPlatform& platform,
                                                            const std::set<std::string>* claimed) {

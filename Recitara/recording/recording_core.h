@@ -242,16 +242,13 @@ std::vector<text::TrackRange> PlanSourceTracks(const text::PreparedText& text, i
                                                const JobConfig& config, JobPlatform& platform,
                                                bool& splitForLimit, VoicePace* usedPace = nullptr);
 
-// Chooses the output path of a source. A text entry takes its plain name unless that is
-// taken, then a time-stamped one; the clipboard always a time-stamped one. A name is taken
-// when its wave file exists, or in MP3 mode its MP3 file too, or when the job has already
-// given it to another source (`claimed`, names compared as Windows does, ignoring the case
-// of letters). A time-stamped name that is taken waits for the next second and is formed
-// again. Returns the path and whether it is time-stamped.
-std::pair<std::string, bool> ChooseOutputPath(const Source& source, bool mp3Mode, const JobConfig& config,
-                                              JobPlatform& platform);
-// The same for a set of `count` tracks: every name of the set plain, or, when any of them
-// is taken, every one time-stamped.
+// Chooses the output paths of a source's `count` tracks. A text entry takes its plain names
+// unless one of them is taken, then time-stamped ones; the clipboard always time-stamped
+// ones: a set is never mixed. A name is taken when its wave file exists, or in MP3 mode its
+// MP3 file too, or when the job has already given it to another source (`claimed`, names
+// compared as Windows does, ignoring the case of letters). A time-stamped set that is taken
+// waits for the next second and is formed again. Returns the paths and whether they are
+// time-stamped.
 std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source, std::size_t count, bool mp3Mode,
                                                            const JobConfig& config, JobPlatform& platform,
                                                            const std::set<std::string>* claimed = nullptr);

@@ -298,9 +298,9 @@ TEST(RecordingJob, NameIsTakenByItsWaveOrInMp3ModeItsMp3) {
   for (const Case& c : cases) {
     FakePlatform p;
     if (c.existing) p.files[kFolder + "\\" + c.existing] = 9;
-    const auto [path, stamped] = ChooseOutputPath(Entries({"memo.txt"})[0], IsMp3Quality(c.quality), kConfig, p);
+    const auto [paths, stamped] = ChooseTrackPaths(Entries({"memo.txt"})[0], 1, IsMp3Quality(c.quality), kConfig, p);
     EXPECT_EQ(stamped, c.stamped) << (c.existing ? c.existing : "-") << " quality " << c.quality;
-    EXPECT_EQ(path == kFolder + "\\memo.wav", !c.stamped);
+    EXPECT_EQ(paths.front() == kFolder + "\\memo.wav", !c.stamped);
   }
 }
 
