@@ -1,21 +1,11 @@
 #include "program_files.h"
 
-#include <vector>
+#include "win_text.h"
 
 std::string ExecutableFolder() {
-  // The path may be longer than MAX_PATH: grow until it fits.
-  std::vector<char> path(MAX_PATH + 1);
-  for (;;) {
-    const DWORD written = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (written == 0) return {};
-    if (written < path.size()) {
-      const std::string file(path.data(), written);
-      const std::size_t slash = file.find_last_of("\\/");
-      return slash == std::string::npos ? std::string() : file.substr(0, slash);
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
+  const std::string file = wintext::ModuleFileName(nullptr).value_or(std::string());
+  const std::size_t slash = file.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 HMODULE LoadProgramLibrary(const char* fileName) {

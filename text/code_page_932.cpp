@@ -1,6 +1,6 @@
 #include "code_page_932.h"
 
-#include <algorithm>
+#include <iterator>
 #include <iterator>
 
 namespace text {
@@ -19,12 +19,6 @@ std::uint16_t SjisCodeOf(char16_t unit) {
 
 char16_t UnicodeOfSjisPair(unsigned char lead, unsigned char trail) {
   return static_cast<char16_t>(kSjisToUnicode[LeadIndex(lead) * kTrailCount + (trail - 0x40)]);
-}
-
-std::uint16_t BestFitSjisOf(char16_t unit) {
-  const auto* const end = std::end(kBestFitUnicode);
-  const auto* const at = std::lower_bound(std::begin(kBestFitUnicode), end, unit);
-  return at != end && *at == unit ? kBestFitSjis[at - std::begin(kBestFitUnicode)] : 0;
 }
 
 BestFitList BestFits() { return {kBestFitUnicode, kBestFitSjis, std::size(kBestFitUnicode)}; }

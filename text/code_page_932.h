@@ -27,10 +27,8 @@ std::uint16_t SjisCodeOf(char16_t unit);
 // code is unassigned.
 char16_t UnicodeOfSjisPair(unsigned char lead, unsigned char trail);
 
-// Windows' best fit for a character code page 932 lacks (e for é, ≪ for «), as
-// WideCharToMultiByte writes it; 0 when it has none.
-std::uint16_t BestFitSjisOf(char16_t unit);
-// All of them, for a table of every character: units[i] is written as codes[i].
+// Windows' best fit for each character code page 932 lacks (e for é, ≪ for «), as
+// WideCharToMultiByte writes it, for a table of every character: units[i] is written as codes[i].
 struct BestFitList {
   const std::uint16_t* units;
   const std::uint16_t* codes;

@@ -113,9 +113,4 @@ std::string ApplyVoice2Markup(std::string_view s, const Voice2Settings& settings
   return out;
 }
 
-std::string MarkVoice2(std::string sjis, const std::optional<Voice2Settings>& settings) {
-  if (!settings) return sjis;
-  return ApplyVoice2Markup(sjis, *settings);
-}
-
 }  // namespace text

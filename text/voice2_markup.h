@@ -36,9 +36,6 @@ enum class Voice2Piece {
 template <typename Sink>  // sink(Voice2Piece, std::string_view)
 void ForEachVoice2Piece(std::string_view sjis, std::string_view openTags, Sink&& sink);
 
-// The markup step of the pipeline: the text marked up when voice 2 is on, else as it is.
-std::string MarkVoice2(std::string sjis, const std::optional<Voice2Settings>& settings);
-
 // Where the scan found something to replace: the byte offset, the piece it becomes, and the
 // length of what it replaces; at == sjis.size() when nothing is left.
 struct Voice2Find {

@@ -4,13 +4,13 @@
 #include <shellapi.h>
 
 #include <string>
-#include <vector>
 
 #include "app_state.h"
 #include "feedback/spoken_feedback.h"
 #include "lists/mci_sender.h"
 #include "lists/playback_core.h"
 #include "scoped_win.h"
+#include "win_text.h"
 
 PlaybackStateRecord PlaybackState{0, 0};
 
@@ -33,13 +33,7 @@ std::int64_t MciNumber(const char* command) {
 }
 
 
-std::string ItemText(HWND list, int position) {
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(position), 0);
-  if (length == LB_ERR) return {};
-  std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
-  return std::string(text.data());
-}
+std::string ItemText(HWND list, int position) { return wintext::RowText(list, LB_GETTEXTLEN, LB_GETTEXT, position); }
 
 // Always the data folder itself: should it not have been entered at start-up, the list shows
 // another folder's files, and no deletion may reach those.
@@ -47,14 +41,7 @@ std::string RecordingPathOf(const std::string& name) { return recitara::Recordin
 
 // The short form keeps the command string plain; when the system has none (the file is gone),
 // the full path is sent as it is and the open fails like any other.
-std::string ShortPath(const std::string& path) {
-  const DWORD needed = GetShortPathNameA(path.c_str(), nullptr, 0);
-  if (needed == 0) return path;
-  std::vector<char> buffer(needed + 1, '\0');
-  const DWORD written = GetShortPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (written == 0 || written >= buffer.size()) return path;
-  return std::string(buffer.data(), written);
-}
+std::string ShortPath(const std::string& path) { return wintext::ShortPathName(path).value_or(path); }
 
 void OpenSelectedRecording() {
   const std::string name = ItemText(AudioList, ListSelection(AudioList));

@@ -4,13 +4,13 @@
 #include <richedit.h>
 
 #include <utility>
-#include <vector>
 
 #include "feedback/spoken_feedback.h"
 #include "lists/audio_list.h"
 #include "resources/resource.h"
 #include "shell/command_dispatch.h"
 #include "program_files.h"
+#include "win_text.h"
 #include "shell/settings.h"
 
 namespace {
@@ -71,16 +71,8 @@ const ChildSpec kChildren[] = {
     {"COMBOBOX", IDC_QUALITY_COMBO, kCombo, 110, 260, 220, 20, nullptr, &QualityCombo},
 };
 
-// The system reports the current directory in its own spelling; ask for the size first so
-// that a long path is never cut.
-std::string CurrentDirectory() {
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
-  if (needed == 0) return {};
-  std::vector<char> buffer(needed + 1);
-  DWORD written = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-  if (written == 0 || written >= buffer.size()) return {};
-  return std::string(buffer.data(), written);
-}
+// The system reports the current directory in its own spelling, never cut.
+std::string CurrentDirectory() { return wintext::CurrentDirectory().value_or(std::string()); }
 
 void CreateChildren(HWND window, HINSTANCE instance) {
   for (const ChildSpec& c : kChildren) {

@@ -2,6 +2,8 @@
 
 #include <unknwn.h>
 
+#include <utility>
+
 #include "feedback/speech_library.h"
 #include "feedback/update_check.h"
 #include "resources/resource.h"
@@ -50,11 +52,14 @@ void SelectRow(HWND combo, int index) {
 }
 
 // Created when missing, opened with full access otherwise; the key is held for one access.
+// An empty key means it could be neither opened nor created.
 scoped::RegKey OpenSettingsKey(DWORD* disposition = nullptr) {
   scoped::RegKey key;
   DWORD ignored = 0;
-  RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
-                  KEY_ALL_ACCESS, nullptr, key.put(), disposition ? disposition : &ignored);
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, key.put(), disposition ? disposition : &ignored) != ERROR_SUCCESS) {
+    key.reset();
+  }
   return key;
 }
 
@@ -74,12 +79,30 @@ std::int32_t ReadSetting(const scoped::RegKey& key, Setting setting) {
   return recitara::ValueOrDefault(setting, stored);
 }
 
-void WriteSetting(const scoped::RegKey& key, Setting setting, std::int32_t value) {
-  if (!key) return;
-  const DWORD data = static_cast<DWORD>(value);
-  RegSetValueExA(key.get(), recitara::SpecOf(setting).name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                 sizeof data);
-}
+// Writes of one occasion (a dialog's OK, the exit) go through one of these, so that however
+// many values fail, the user hears of it once.
+class SettingsWrite {
+public:
+  SettingsWrite() : key_(OpenSettingsKey()), ok_(static_cast<bool>(key_)) {}
+  explicit SettingsWrite(scoped::RegKey key) : key_(std::move(key)), ok_(static_cast<bool>(key_)) {}
+
+  void Put(Setting setting, std::int32_t value) {
+    if (!key_) return;
+    const DWORD data = static_cast<DWORD>(value);
+    if (RegSetValueExA(key_.get(), recitara::SpecOf(setting).name, 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&data), sizeof data) != ERROR_SUCCESS) {
+      ok_ = false;
+    }
+  }
+  bool ok() const { return ok_; }
+
+private:
+  scoped::RegKey key_;
+  bool ok_;
+};
+
+// The values stay in effect for this run; only the next start loses them.
+void ReportNotSaved(HWND owner) { MessageBoxA(owner, kSettingsNotSavedMessage, kMessageCaption, MB_ICONWARNING | MB_OK); }
 
 SettingsValues ReadAllSettings() {
   SettingsValues values = recitara::DefaultSettingsValues();
@@ -122,15 +145,39 @@ const ComboSetting kMainCombos[] = {
 };
 constexpr size_t kMainComboCount = sizeof kMainCombos / sizeof kMainCombos[0];
 
-const Setting kFeedbackValues[] = {Setting::FeedbackEngine, Setting::FeedbackVoice, Setting::FeedbackVolume,
-                                   Setting::FeedbackRate, Setting::FeedbackPitch};
-const int kSpeechBoxes[] = {IDC_SPEECH_ENGINE, IDC_SPEECH_VOICE, IDC_SPEECH_VOLUME, IDC_SPEECH_RATE,
-                            IDC_SPEECH_PITCH};
+// The spoken-feedback settings: where each is stored (name and default come with the
+// setting), which box of the speech dialog shows it, and where the running program keeps it.
+struct FeedbackRow {
+  Setting setting;
+  int box;
+  int FeedbackSettingsRecord::*field;
+};
+const FeedbackRow kFeedbackRows[] = {
+    {Setting::FeedbackEngine, IDC_SPEECH_ENGINE, &FeedbackSettingsRecord::engine},
+    {Setting::FeedbackVoice, IDC_SPEECH_VOICE, &FeedbackSettingsRecord::voice},
+    {Setting::FeedbackVolume, IDC_SPEECH_VOLUME, &FeedbackSettingsRecord::volume},
+    {Setting::FeedbackRate, IDC_SPEECH_RATE, &FeedbackSettingsRecord::rate},
+    {Setting::FeedbackPitch, IDC_SPEECH_PITCH, &FeedbackSettingsRecord::pitch},
+};
 
-int* FeedbackField(int i) {
-  int* fields[] = {&FeedbackSettings.engine, &FeedbackSettings.voice, &FeedbackSettings.volume,
-                   &FeedbackSettings.rate, &FeedbackSettings.pitch};
-  return fields[i];
+FeedbackSettingsRecord FeedbackFromValues(const SettingsValues& values) {
+  FeedbackSettingsRecord record{};
+  for (const FeedbackRow& row : kFeedbackRows) record.*row.field = recitara::Get(values, row.setting);
+  return record;
+}
+
+FeedbackSettingsRecord FeedbackFromBoxes(HWND dialog) {
+  FeedbackSettingsRecord record{};
+  for (const FeedbackRow& row : kFeedbackRows) record.*row.field = SelectedIndex(GetDlgItem(dialog, row.box));
+  return record;
+}
+
+void SelectFeedbackBoxes(HWND dialog, const FeedbackSettingsRecord& record) {
+  for (const FeedbackRow& row : kFeedbackRows) SelectRow(GetDlgItem(dialog, row.box), record.*row.field);
+}
+
+void WriteFeedback(SettingsWrite& write, const FeedbackSettingsRecord& record) {
+  for (const FeedbackRow& row : kFeedbackRows) write.Put(row.setting, record.*row.field);
 }
 
 // The ruby box's rows, in the order of the stored value.
@@ -174,12 +221,13 @@ void OptionDialogOk(HWND dialog) {
   const int ruby = SelectedIndex(Control(dialog, IDC_OPTION_RUBY)) == 1 ? 1 : 0;
   const int split = recitara::SplitPositionFromStored(SelectedIndex(Control(dialog, IDC_OPTION_SPLIT)));
   {
-    scoped::RegKey key = OpenSettingsKey();
-    WriteSetting(key, Setting::UpdateCheck, updateCheck);
-    WriteSetting(key, Setting::RemoveRecorded, removeRecorded);
-    WriteSetting(key, Setting::AozoraCleanup, aozora);
-    WriteSetting(key, Setting::AozoraRuby, ruby);
-    WriteSetting(key, Setting::RecordingSplit, split);
+    SettingsWrite write;
+    write.Put(Setting::UpdateCheck, updateCheck);
+    write.Put(Setting::RemoveRecorded, removeRecorded);
+    write.Put(Setting::AozoraCleanup, aozora);
+    write.Put(Setting::AozoraRuby, ruby);
+    write.Put(Setting::RecordingSplit, split);
+    if (!write.ok()) ReportNotSaved(dialog);
   }
   RemoveRecordedEntries = removeRecorded;
   AozoraCleanup = aozora;
@@ -195,19 +243,19 @@ INT_PTR SpeechDialogInit(HWND dialog) {
     FillVoiceCombo(library, Control(dialog, IDC_SPEECH_VOICE));
   }
   for (int id : {IDC_SPEECH_VOLUME, IDC_SPEECH_RATE, IDC_SPEECH_PITCH}) AddPercentRows(Control(dialog, id));
-  for (int i = 0; i < 5; ++i) SelectRow(Control(dialog, kSpeechBoxes[i]), *FeedbackField(i));
+  SelectFeedbackBoxes(dialog, FeedbackSettings);
   if (FeedbackSettings.engine != kEngineSapi) EnableSapiBoxes(dialog, FALSE);
   return TRUE;
 }
 
 void SpeechDialogOk(HWND dialog) {
-  int chosen[5];
-  for (int i = 0; i < 5; ++i) chosen[i] = SelectedIndex(Control(dialog, kSpeechBoxes[i]));
+  const FeedbackSettingsRecord chosen = FeedbackFromBoxes(dialog);
   {
-    scoped::RegKey key = OpenSettingsKey();
-    for (int i = 0; i < 5; ++i) WriteSetting(key, kFeedbackValues[i], chosen[i]);
+    SettingsWrite write;
+    WriteFeedback(write, chosen);
+    if (!write.ok()) ReportNotSaved(dialog);
   }
-  for (int i = 0; i < 5; ++i) *FeedbackField(i) = chosen[i];
+  FeedbackSettings = chosen;
   EndDialog(dialog, 1);
 }
 
@@ -234,10 +282,11 @@ void FillVoiceCombo(const SpeechLibrary& library, HWND combo) {
 int WriteDefaultSettings() {
   DWORD disposition = 0;
   scoped::RegKey key = OpenSettingsKey(&disposition);
+  // Not reported: a key that cannot be written now fails the same way at exit, where the user
+  // is told once; a box at every start would tell nothing more.
   if (key && disposition != REG_OPENED_EXISTING_KEY) {
-    for (const recitara::SettingSpec& row : recitara::SettingsTable()) {
-      WriteSetting(key, row.setting, row.defaultValue);
-    }
+    SettingsWrite write(std::move(key));
+    for (const recitara::SettingSpec& row : recitara::SettingsTable()) write.Put(row.setting, row.defaultValue);
   }
   return 1;
 }
@@ -274,7 +323,7 @@ int LoadSettings(HWND mainWindow) {
 
   if (SelectedIndex(Control(mainWindow, IDC_VOICE2_USE_COMBO)) == 0) EnableVoice2Boxes(mainWindow, FALSE);
 
-  for (int i = 0; i < 5; ++i) *FeedbackField(i) = get(kFeedbackValues[i]);
+  FeedbackSettings = FeedbackFromValues(values);
   return 1;
 }
 
@@ -282,9 +331,10 @@ void SaveSettings(HWND mainWindow) {
   const int showFullPath = ShowFullPath == 1 ? 1 : 0;
   int selected[kMainComboCount];
   for (size_t i = 0; i < kMainComboCount; ++i) selected[i] = SelectedIndex(Control(mainWindow, kMainCombos[i].id));
-  scoped::RegKey key = OpenSettingsKey();
-  WriteSetting(key, Setting::ShowFullPath, showFullPath);
-  for (size_t i = 0; i < kMainComboCount; ++i) WriteSetting(key, kMainCombos[i].setting, selected[i]);
+  SettingsWrite write;
+  write.Put(Setting::ShowFullPath, showFullPath);
+  for (size_t i = 0; i < kMainComboCount; ++i) write.Put(kMainCombos[i].setting, selected[i]);
+  if (!write.ok()) ReportNotSaved(mainWindow);
 }
 
 INT_PTR CALLBACK OptionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

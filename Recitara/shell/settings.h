@@ -6,6 +6,10 @@
 
 class SpeechLibrary;
 
+// Shown once, owned by the window the user is in, when a dialog's OK or the exit could not
+// store the settings; the program keeps using them until it ends.
+inline constexpr char kSettingsNotSavedMessage[] = "設定を保存できませんでした。次に起動した時は、前に保存された設定で始まります。";
+
 int WriteDefaultSettings();
 int LoadSettings(HWND mainWindow);
 void SaveSettings(HWND mainWindow);

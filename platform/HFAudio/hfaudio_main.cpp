@@ -9,19 +9,13 @@
 #include "encoders.h"
 #include "hfaudio_core.h"
 #include "scoped_win.h"
+#include "win_text.h"
 
 namespace {
 
 enum Exit { kOk = 0, kUsage = 2, kBadWave = 3, kCannotWrite = 4, kEncodeFailed = 5 };
 
-std::string Narrow(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  s.resize(static_cast<size_t>(n - 1));
-  return s;
-}
+std::string Narrow(const std::wstring& w) { return wintext::BytesFrom(CP_ACP, w.c_str()).value_or(std::string()); }
 
 int Fail(int code, const std::string& what, const std::wstring& path, const std::string& why) {
   std::fprintf(stderr, "HFAudio: %s \"%s\": %s\n", what.c_str(), Narrow(path).c_str(), why.c_str());

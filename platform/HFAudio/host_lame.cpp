@@ -5,6 +5,7 @@
 #include "calling_convention.h"
 #include "encoders.h"
 #include "scoped_win.h"
+#include "win_text.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ std::string UnixPath(const std::wstring& path) {
   return out;
 }
 
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, w.data(), n);
-  w.resize(static_cast<size_t>(n - 1));
-  return w;
-}
+std::wstring Wide(const std::string& utf8) { return wintext::WideFrom(CP_UTF8, utf8.c_str()).value_or(std::wstring()); }
 
 std::string ReadSmallFile(const std::wstring& path) {
   scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -81,10 +75,9 @@ scoped::FileHandle CreateLease(const wchar_t* folder, std::wstring& path) {
 bool RunningUnderWine() { return UnixNameFunction() != nullptr; }
 
 bool EncodeWithHostLame(const std::wstring& wavPath, const std::wstring& mp3Path, std::string& error) {
-  wchar_t folder[MAX_PATH + 1];
   std::wstring leasePath;
   scoped::FileHandle lease;
-  if (GetTempPathW(MAX_PATH + 1, folder)) lease = CreateLease(folder, leasePath);
+  if (const auto folder = wintext::TempPathW()) lease = CreateLease(folder->c_str(), leasePath);
   if (!lease) {
     error = "no temporary file for the encoder";
     return false;

@@ -11,6 +11,7 @@
 
 #include "sapi_xml.h"
 #include "scoped_win.h"
+#include "win_text.h"
 #include "sound_out.h"
 #include "synth.h"
 #include "voice_tokens.h"
@@ -51,12 +52,7 @@ void LogLine(const std::string& line) {
   WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
-std::string Utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const std::wstring& w) { return wintext::BytesFrom(CP_UTF8, w).value_or(std::string()); }
 
 void LogJob(const Job& job, size_t samples, bool stopped) {
   if (EnvironmentValue(L"RECITARA_SAPI_LOG").empty()) return;
@@ -97,11 +93,9 @@ bool ReadTextFile(const wchar_t* path, std::u16string& out) {
   }
   out.clear();
   if (bytes.size() == skip) return true;
-  int n = MultiByteToWideChar(cp, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), nullptr, 0);
-  if (n <= 0) return false;
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(cp, 0, bytes.data() + skip, static_cast<int>(bytes.size() - skip), w.data(), n);
-  out.assign(reinterpret_cast<const char16_t*>(w.data()), w.size());
+  const std::optional<std::wstring> w = wintext::WideFrom(cp, std::string_view(bytes).substr(skip));
+  if (!w) return false;
+  out.assign(reinterpret_cast<const char16_t*>(w->data()), w->size());
   return true;
 }
 

@@ -85,7 +85,6 @@ HRESULT CreateTokenCategory(REFIID riid, void** out);
 bool PcmFormatOf(const GUID& id, const WAVEFORMATEX* wfex, sapi::PcmFormat& out);
 
 std::u16string ToU16(const wchar_t* s);
-inline const wchar_t* AsWide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 // A variable of the process environment, empty when unset.
 std::wstring EnvironmentValue(const wchar_t* name);

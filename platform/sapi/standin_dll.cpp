@@ -2,6 +2,7 @@
 #include <initguid.h>
 
 #include "standin.h"
+#include "win_text.h"
 
 #include <new>
 #include <type_traits>
@@ -22,14 +23,7 @@ std::u16string ToU16(const wchar_t* s) {
   return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : std::u16string();
 }
 
-std::wstring EnvironmentValue(const wchar_t* name) {
-  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-  if (n == 0) return {};
-  std::wstring v(n, L'\0');
-  n = GetEnvironmentVariableW(name, v.data(), n);
-  v.resize(n);
-  return v;
-}
+std::wstring EnvironmentValue(const wchar_t* name) { return wintext::EnvironmentVariableW(name).value_or(std::wstring()); }
 
 namespace {
 

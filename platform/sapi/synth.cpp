@@ -11,6 +11,7 @@
 #include "audio.h"
 #include "calling_convention.h"
 #include "scoped_win.h"
+#include "win_text.h"
 #include "standin.h"
 #include "text_pieces.h"
 
@@ -61,14 +62,7 @@ HRESULT SynthesizeTone(const SynthRequest& r, uint32_t rate, const SampleSink& s
 using UnixNameFn = char*(__cdecl*)(const wchar_t*);
 static_assert(callconv::kIsCdecl<UnixNameFn>, "Wine declares wine_get_unix_file_name CDECL");
 
-std::wstring Utf8ToWide(const char* s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
-  w.resize(static_cast<size_t>(n - 1));
-  return w;
-}
+std::wstring Utf8ToWide(const char* s) { return wintext::WideFrom(CP_UTF8, s).value_or(std::wstring()); }
 
 // The Unix path of a Windows path; empty outside Wine.
 std::wstring UnixPath(const std::wstring& windows_path) {
@@ -107,9 +101,7 @@ struct TempFile {
 
 std::wstring NewTempName(const wchar_t* ext) {
   static std::atomic<unsigned> counter{0};
-  wchar_t dir[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, dir);
-  std::wstring base = (n && n <= MAX_PATH) ? dir : L".\\";
+  const std::wstring base = wintext::TempPathW().value_or(L".\\");
   wchar_t name[64];
   swprintf(name, 64, L"recitara-jtalk-%lu-%u%ls", GetCurrentProcessId(), ++counter, ext);
   return base + name;

@@ -5,17 +5,13 @@
 #include <string>
 
 #include "screenreader_log.h"
+#include "win_text.h"
 
 namespace {
 
 std::wstring FromShiftJis(const char* text) {
-  if (!text || !*text) return {};
-  const int n = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(932, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
+  if (!text) return {};
+  return wintext::WideFrom(932, text).value_or(std::wstring());
 }
 
 }  // namespace

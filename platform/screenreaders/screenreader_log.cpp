@@ -5,28 +5,15 @@
 #include <vector>
 
 #include "scoped_win.h"
+#include "win_text.h"
 
 namespace screenreader {
 
 namespace {
 
-std::string Environment(const char* name) {
-  const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-  if (needed == 0) return {};
-  std::vector<char> value(needed);
-  const DWORD written = GetEnvironmentVariableA(name, value.data(), needed);
-  if (written == 0 || written >= needed) return {};
-  return std::string(value.data(), written);
-}
+std::string Environment(const char* name) { return wintext::EnvironmentVariable(name).value_or(std::string()); }
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const std::wstring& text) { return wintext::BytesFrom(CP_UTF8, text).value_or(std::string()); }
 
 std::string Escaped(const std::string& text) {
   std::string out;

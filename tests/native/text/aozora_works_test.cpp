@@ -14,6 +14,7 @@
 #include "iconv_oracle.h"
 #include "text_encoding.h"
 #include "text_pipeline.h"
+#include "test_files.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ std::vector<fs::path> TextsIn(const char* sub) {
   return files;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadFile(const fs::path& path) { return testfiles::ReadWholeFile(path.string()); }
 
 bool StartsWith(std::u16string_view s, std::u16string_view p) { return s.substr(0, p.size()) == p; }
 

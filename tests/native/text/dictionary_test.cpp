@@ -17,19 +17,13 @@
 #include "text_encoding.h"
 #include "user_dictionary.h"
 #include "voice2_markup.h"
+#include "test_files.h"
 
 namespace {
 
 // Tests are written in UTF-8; the matcher works on Shift_JIS.
 std::string S(const std::string& utf8) { return text::Utf8ToSjis(utf8); }
 std::string Utf8(const std::string& sjis) { return text::Utf16ToUtf8(text::SjisToUtf16(sjis)); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream b;
-  b << in.rdbuf();
-  return b.str();
-}
 
 std::vector<text::DictionaryEntry> Entries(const text::UserDictionary& d) {
   std::vector<text::DictionaryEntry> out;
@@ -372,7 +366,7 @@ TEST(UserDictionary, AHundredThousandEntries) {
 }
 
 TEST(DictionaryImport, ImeExport) {
-  const text::ImportedList list = text::ParseImeExport(ReadFile(RECITARA_NATIVE_TEXT_DATA "/ime_export.txt"));
+  const text::ImportedList list = text::ParseImeExport(testfiles::ReadWholeFile(RECITARA_NATIVE_TEXT_DATA "/ime_export.txt"));
   const std::vector<text::DictionaryEntry> expected = {
       {"東海林", "しょうじ"}, {"請地", "うけち"}, {"東海林", "とうかいりん"}, {"春風亭", "しゅんぷうてい"}, {"髙橋", "たかはし"}};
   EXPECT_EQ(list.entries, expected);
@@ -423,7 +417,7 @@ TEST(DictionaryTool, AppliesTheDictionary) {
   const auto run = [&](const std::string& args) {
     const std::string command = std::string(RECITARA_TEXT_TOOL) + " " + args + " > " + outPath + " 2>/dev/null";
     const int status = std::system(command.c_str());
-    return std::make_pair(status, ReadFile(outPath));
+    return std::make_pair(status, testfiles::ReadWholeFile(outPath));
   };
   EXPECT_EQ(run("--dict " + dictPath + " " + textPath), std::make_pair(0, std::string("「しょうじです」と<いった>")));
   EXPECT_EQ(run("--dict " + dictPath + " --voice2 V,20,10,10 " + textPath).second,

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "rtf_to_text.h"
+#include "test_files.h"
 
 namespace {
 
@@ -61,11 +62,9 @@ TEST(Rtf, DeepNestingAndHugeInput) {
 
 // A document written by LibreOffice (committed beside the Windows comparison test).
 TEST(Rtf, LibreOfficeDocument) {
-  std::ifstream in(std::string(RECITARA_TEXT_DATA) + "/plain.rtf", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = text::RtfToText(ss.str());
+  const std::string rtf = testfiles::ReadWholeFile(std::string(RECITARA_TEXT_DATA) + "/plain.rtf");
+  ASSERT_FALSE(rtf.empty());
+  const std::string text = text::RtfToText(rtf);
   // 「こんにちは」と彼は言った。 then a paragraph end, then the second paragraph with its tab.
   EXPECT_EQ(text.substr(0, 4), "\x81\x75\x82\xB1");
   EXPECT_NE(text.find("\x81\x42\r\n"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "dictionary_matcher.h"
 #include "text_encoding.h"
 #include "utf.h"
+#include "test_files.h"
 
 using namespace text;
 
@@ -350,8 +351,7 @@ TEST(Tracks, RealWorksSpeakTheSameInTracksAsWhole) {
   TextPasses passes;
   passes.aozora = AozoraRuby::kReading;
   for (const auto& entry : std::filesystem::directory_iterator(works)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testfiles::ReadWholeFile(entry.path().string());
     const std::u16string whole = FinishText(bytes, std::nullopt, passes);
     const PreparedText p = PrepareText(bytes, passes);
     for (bool atHeadings : {false, true}) {
@@ -391,8 +391,7 @@ TEST(Tracks, RealWorksKeepTheirHeadingsThroughTheDictionary) {
   bool gojo = false;
   for (const auto& entry : std::filesystem::directory_iterator(works)) {
     SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testfiles::ReadWholeFile(entry.path().string());
     TextPasses passes;
     passes.aozora = AozoraRuby::kReading;
     TrackPlanRequest request;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scoped_win.h"
+#include "test_files.h"
 
 namespace probe {
 namespace {
@@ -89,16 +90,7 @@ std::wstring TempPath(const std::wstring& name) {
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadText(const std::wstring& path) {
-  scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
-  if (!f) return {};
-  std::string out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  return out;
-}
+std::string ReadText(const std::wstring& path) { return testfiles::ReadWholeFile(path); }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   scoped::FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -10,6 +10,7 @@
 #include "lists/mci_sender.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "window_class.h"
 
 namespace liststest {
 
@@ -52,11 +53,7 @@ MCIERROR WINAPI RecordMci(LPCSTR command, LPSTR reply, UINT replySize, HWND noti
   return result;
 }
 
-std::string ClassOf(HWND w) {
-  char name[64] = {};
-  GetClassNameA(w, name, sizeof name);
-  return name;
-}
+using testwindows::ClassOf;
 
 struct FindDialog {
   const std::string* caption;  // nullptr: any dialog
@@ -155,18 +152,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     Pump();
   }
   return true;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string bytes;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(file);
-  return bytes;
 }
 
 void ClearAnnouncements() { DeleteFileA(AnnouncementLogPath().c_str()); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control_reads.h"
+#include "test_files.h"
 
 namespace liststest {
 
@@ -56,8 +57,7 @@ void TypeFileNameAndConfirm(HWND dialog, const std::string& text);
 void SelectAllFilesAndConfirm(HWND dialog);
 
 // Files for the tests.
-// The file's bytes, empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+using testfiles::ReadWholeFile;
 void WriteFile(const std::string& path, const std::string& bytes);
 // A PCM wave file of the given length (8 kHz, 8-bit, mono).
 void WriteWave(const std::string& path, int milliseconds);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "window_class.h"
+
 namespace {
 
 std::string WindowText(HWND w) {
@@ -19,11 +21,7 @@ std::string WindowText(HWND w) {
   return text;
 }
 
-std::string ClassOf(HWND w) {
-  char name[64] = {};
-  GetClassNameA(w, name, sizeof name);
-  return name;
-}
+using testwindows::ClassOf;
 
 struct Search {
   DWORD pid;

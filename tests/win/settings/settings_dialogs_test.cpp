@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "message_box_watch.h"
 #include "win_test_support.h"
 
 using namespace testing_support;
@@ -429,6 +430,64 @@ TEST_F(SettingsDialogs, SpeechDialogOkStoresAllFiveAndTheNextAnnouncementUsesThe
   EXPECT_EQ(FeedbackSettings.volume, 20);
   EXPECT_EQ(FeedbackSettings.rate, 3);
   EXPECT_EQ(FeedbackSettings.pitch, 17);
+}
+
+// The boxes seen over a dialog, less the dialogs themselves, which the watch also notes.
+std::vector<SeenMessageBox> ProgramBoxes(const MessageBoxWatch& watch) {
+  std::vector<SeenMessageBox> boxes;
+  for (const SeenMessageBox& seen : watch.seen()) {
+    if (seen.caption == kMessageCaption) boxes.push_back(seen);
+  }
+  return boxes;
+}
+
+// Each dialog's OK on a key that cannot be written: one box over the dialog, and the choice
+// still holds for this run.
+TEST_F(SettingsDialogs, OkOnAKeyThatCannotBeWrittenSaysSoOnceAndKeepsTheChoiceForThisRun) {
+  struct Case {
+    const char* dialog;
+    DLGPROC procedure;
+    std::function<void(HWND)> change;
+    std::function<bool()> inEffect;
+  };
+  const Case cases[] = {
+      {"SpeechDialog", SpeechDialogProc,
+       [](HWND d) { SendMessageA(GetDlgItem(d, IDC_SPEECH_VOLUME), CB_SETCURSEL, 20, 0); },
+       [] { return FeedbackSettings.volume == 20; }},
+      {"OptionDialog", OptionDialogProc,
+       [](HWND d) { SendMessageA(GetDlgItem(d, IDC_OPTION_SPLIT), CB_SETCURSEL, 3, 0); },
+       [] { return RecordingSplit == 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    SetUp();
+    std::vector<SeenMessageBox> boxes;
+    HWND dialog = nullptr;
+    {
+      WriteDeniedSettingsKey denied;
+      // Watched from the first step on: the watch would answer the dialog itself as it opens.
+      std::optional<MessageBoxWatch> watch;
+      const INT_PTR result = RunDialog(c.dialog, c.procedure,
+                                       {[&](HWND d) {
+                                          dialog = d;
+                                          c.change(d);
+                                          watch.emplace(IDOK);
+                                        },
+                                        [](HWND d) {
+                                          SendMessageA(d, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+                                        }});
+      EXPECT_EQ(result, 1);
+      ASSERT_TRUE(watch);
+      boxes = ProgramBoxes(*watch);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kSettingsNotSavedMessage);
+    EXPECT_EQ(boxes[0].owner, dialog);
+    EXPECT_TRUE(boxes[0].warningIcon);
+    EXPECT_TRUE(c.inEffect());
+    EXPECT_EQ(ReadDword("Opetion23"), std::nullopt);
+    EXPECT_EQ(ReadDword("Opetion6"), std::nullopt);
+  }
 }
 
 TEST_F(SettingsDialogs, SpeechDialogCancelEscAndCloseBoxChangeNothing) {

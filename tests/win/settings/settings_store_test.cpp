@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "message_box_watch.h"
 #include "win_test_support.h"
 
 using namespace testing_support;
@@ -304,4 +305,44 @@ TEST_F(SettingsStore, VoiceBoxesListTheInstalledVoicesAndHoldNoTokens) {
   }
   EXPECT_EQ(SelectedText(Box(w, IDC_VOICE1_NAME_COMBO)), "Recitara Tone 2");
   EXPECT_EQ(SelectedRow(Box(w, IDC_VOICE2_NAME_COMBO)), -1) << "a voice index past the list";
+}
+
+// The exit's writes all fail; the user is told once, in a box over the main window, and the
+// next start, which cannot write either, says nothing.
+TEST_F(SettingsStore, AnExitThatCannotStoreTheSettingsSaysSoOnceAndTheNextStartSaysNothing) {
+  WriteDword("Opetion11", 2);
+  HWND w = Start();
+  SendMessageA(Box(w, IDC_CHAR_CODE_COMBO), CB_SETCURSEL, 4, 0);
+  {
+    WriteDeniedSettingsKey denied;
+    {
+      MessageBoxWatch watch(IDOK);
+      Close();
+      ASSERT_EQ(watch.seen().size(), 1u);
+      const SeenMessageBox& box = watch.seen()[0];
+      EXPECT_EQ(box.text, kSettingsNotSavedMessage);
+      EXPECT_EQ(box.caption, kMessageCaption);
+      EXPECT_EQ(box.owner, w);
+      EXPECT_TRUE(box.hasOk);
+      EXPECT_TRUE(box.warningIcon);
+    }
+    {
+      MessageBoxWatch watch(IDOK);
+      w = Start();
+      EXPECT_TRUE(watch.seen().empty()) << watch.seen()[0].text;
+    }
+    MessageBoxWatch watch(IDOK);
+    Close();
+    EXPECT_EQ(watch.seen().size(), 1u);
+  }
+  EXPECT_EQ(ReadDword("Opetion11"), 2);
+}
+
+// A normal exit stores without a word.
+TEST_F(SettingsStore, AnExitThatStoresTheSettingsShowsNoBox) {
+  Start();
+  MessageBoxWatch watch(IDOK);
+  Close();
+  EXPECT_TRUE(watch.seen().empty());
+  EXPECT_EQ(ReadDword("Opetion11"), 0);
 }

@@ -120,6 +120,39 @@ void DeleteValue(const char* name) {
   if (key) RegDeleteValueA(key.get(), name);
 }
 
+namespace {
+
+// Everyone gets `rights` on the key and nothing else.
+void SetSettingsKeyRights(DWORD rights) {
+  scoped::RegKey key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, WRITE_DAC, key.put()), ERROR_SUCCESS);
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  std::vector<unsigned char> aclBytes(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
+  ACL* acl = reinterpret_cast<ACL*>(aclBytes.data());
+  const bool made = InitializeAcl(acl, static_cast<DWORD>(aclBytes.size()), ACL_REVISION) &&
+                    AddAccessAllowedAce(acl, ACL_REVISION, rights, everyone);
+  FreeSid(everyone);
+  ASSERT_TRUE(made);
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+  ASSERT_EQ(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+}
+
+}  // namespace
+
+WriteDeniedSettingsKey::WriteDeniedSettingsKey() {
+  CreateKey();
+  SetSettingsKeyRights(KEY_READ | DELETE | WRITE_DAC);
+  scoped::RegKey probe;
+  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, probe.put()), ERROR_SUCCESS)
+      << "the key still opens for writing";
+}
+
+WriteDeniedSettingsKey::~WriteDeniedSettingsKey() { SetSettingsKeyRights(KEY_ALL_ACCESS); }
+
 HWND StartMainWindow() {
   static const ATOM registered = RegisterMainWindowClass(GetModuleHandleA(nullptr));
   (void)registered;

@@ -22,6 +22,17 @@ void WriteDword(const char* name, std::int32_t value);
 void WriteRaw(const char* name, DWORD type, const void* data, DWORD size);
 void DeleteValue(const char* name);
 
+// While it lives, the settings key (created when missing) may be read, deleted and have its
+// permissions changed, but not opened for writing: the program's writes fail as they do when
+// a policy or security software guards the key.
+class WriteDeniedSettingsKey {
+public:
+  WriteDeniedSettingsKey();
+  ~WriteDeniedSettingsKey();
+  WriteDeniedSettingsKey(const WriteDeniedSettingsKey&) = delete;
+  WriteDeniedSettingsKey& operator=(const WriteDeniedSettingsKey&) = delete;
+};
+
 // The real main window, created as the program creates it (start-up sequence included).
 HWND StartMainWindow();
 // Closes it as the user does (the close message: farewell, destruction, settings saved) and

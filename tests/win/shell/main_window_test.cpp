@@ -11,14 +11,11 @@
 #include "resources/resource.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "window_class.h"
 
 namespace {
 
-std::string ClassOf(HWND w) {
-  char name[64] = {};
-  GetClassNameA(w, name, sizeof name);
-  return name;
-}
+using testwindows::ClassOf;
 
 std::string TextOf(HWND w) {
   int n = GetWindowTextLengthA(w);

@@ -11,14 +11,12 @@
 
 #include "rtf_to_text.h"
 #include "text_encoding.h"
+#include "test_files.h"
 
 namespace {
 
 std::string ReadData(const std::string& name) {
-  std::ifstream in(std::string(RECITARA_TEXT_DATA) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return testfiles::ReadWholeFile(std::string(RECITARA_TEXT_DATA) + "/" + name);
 }
 
 class RichEditCompare : public ::testing::Test {
