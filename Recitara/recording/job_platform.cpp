@@ -7,6 +7,7 @@
 #include "scoped_win.h"
 #include "text_encoding.h"
 #include "voice2_markup.h"
+#include "win_text.h"
 
 namespace {
 
@@ -177,10 +178,9 @@ std::string Win32JobPlatform::PaceName(const std::optional<text::Voice2Settings>
 // Records a sample with the recording voice, or in voice 2's markup, into a temporary file
 // and times it; 0 when nothing came of it.
 double Win32JobPlatform::SampleSeconds(const std::string& sample, const std::optional<text::Voice2Settings>& voice2) {
-  char folder[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length > MAX_PATH) return 0;
-  const std::string path = std::string(folder) + "RecitaraPace.wav";
+  const std::optional<std::string> folder = wintext::TempPath();
+  if (!folder || folder->empty()) return 0;
+  const std::string path = *folder + "RecitaraPace.wav";
   // Voice 2 speaks the sample as it speaks a passage in corner brackets: 「 and 」 around it.
   const std::u16string spoken =
       text::SjisToUtf16(voice2 ? text::ApplyVoice2Markup("\x81\x75" + sample + "\x81\x76", *voice2) : sample);

@@ -76,10 +76,9 @@ std::string ProgressLine() {
 
 void ShowProgressLine(HWND dialog) {
   const std::string line = ProgressLine();
-  char shown[256] = {};
-  GetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, shown, sizeof shown);
   // Only a change is written: a screen reader may read a static control's every update.
-  if (line != shown) SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, line.c_str());
+  if (line != WindowText(GetDlgItem(dialog, IDC_REC_PROGRESS_TEXT)))
+    SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, line.c_str());
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recording_core.h"
+#include "test_files.h"
 #include "text_encoding.h"
 #include "user_dictionary.h"
 
@@ -18,10 +19,7 @@ using namespace recording;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFile(const std::filesystem::path& path) { return testfiles::ReadWholeFile(path.string()); }
 
 std::string ToolOutput(const std::string& args) {
   std::string out;
@@ -84,9 +82,9 @@ TEST(ToolTracks, TheToolPrintsTheTracksAJobRecords) {
     TrackSplit split;
   } splits[] = {{"headings", {true, 0}}, {"10", {false, 10}}, {"30", {false, 30}}};
   std::size_t cut = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(works)) {
-    const std::string path = entry.path().string();
-    const std::string bytes = ReadFile(entry.path());
+  for (const std::filesystem::path& work : testfiles::TextFilesIn(works)) {
+    const std::string path = work.string();
+    const std::string bytes = ReadFile(work);
     const std::optional<text::UserDictionary> words = text::UserDictionary::FromFileBytes(ReadFile(dictionary));
     ASSERT_TRUE(words);
     for (const Split& s : splits)
@@ -97,7 +95,7 @@ TEST(ToolTracks, TheToolPrintsTheTracksAJobRecords) {
         config.settings.split = s.split;
         if (withDictionary) config.settings.dictionary = std::make_shared<const text::DictionaryMatcher>(*words);
         KeepingPlatform job(bytes);
-        ASSERT_EQ(RunRecordingJob({Source{false, entry.path().filename().string(), path}}, config, job).end,
+        ASSERT_EQ(RunRecordingJob({Source{false, work.filename().string(), path}}, config, job).end,
                   JobEnd::Finished);
         const std::string tool = ToolOutput(std::string("--aozora --split ") + s.arg +
                                             (withDictionary ? " --dict " + dictionary : "") + " '" + path + "'");

@@ -22,14 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFolder = RECITARA_AOZORA_DIR;
 
-std::vector<fs::path> TextsIn(const char* sub) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kFolder / sub, error))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<fs::path> TextsIn(const char* sub) { return testfiles::TextFilesIn(kFolder / sub); }
 
 std::string ReadFile(const fs::path& path) { return testfiles::ReadWholeFile(path.string()); }
 

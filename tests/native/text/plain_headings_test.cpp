@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "aozora_cleanup.h"
+#include "test_files.h"
 #include "text_encoding.h"
 #include "utf.h"
 
@@ -274,19 +275,8 @@ TEST(PlainHeadings, LevelsNestByTheKindsTheTextHolds) {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> TextsIn(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<fs::path> TextsIn(const fs::path& folder) { return testfiles::TextFilesIn(folder); }
+std::string ReadFile(const fs::path& path) { return testfiles::ReadWholeFile(path.string()); }
 
 bool IsBlank(std::u16string_view s) { return s.find_first_not_of(u" \t\u3000") == std::u16string_view::npos; }
 bool HasSentenceMark(std::u16string_view s) { return s.find_first_of(u"、。，．「」｡､｢｣") != std::u16string_view::npos; }

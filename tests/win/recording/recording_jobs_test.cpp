@@ -23,6 +23,9 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "test_files.h"
+#include "win_text.h"
+#include "window_class.h"
 #include "app_state.h"
 
 namespace {
@@ -42,17 +45,7 @@ const char kNoConverterText[] =
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(f);
-  return bytes;
-}
+std::string ReadAll(const std::string& path) { return testfiles::ReadWholeFile(path); }
 
 std::vector<std::string> Recordings() {
   std::vector<std::string> names;
@@ -115,18 +108,13 @@ std::vector<double> ToneRuns(const Wave& wave) {
 void WriteSjis(const std::string& path, const std::string& sjis) { WriteFile(path, sjis); }
 
 std::string Convert(const std::string& sjis, UINT codePage, bool bom = false) {
-  const int n = MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(932, 0, sjis.data(), static_cast<int>(sjis.size()), w.data(), n);
+  const std::wstring w = wintext::WideFrom(932, sjis).value_or(std::wstring());
   if (codePage == 1200) {
     std::string out = bom ? "\xFF\xFE" : "";
     out.append(reinterpret_cast<const char*>(w.data()), w.size() * 2);
     return out;
   }
-  const int m = WideCharToMultiByte(codePage, 0, w.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(m), '\0');
-  WideCharToMultiByte(codePage, 0, w.data(), n, out.data(), m, nullptr, nullptr);
-  return out;
+  return wintext::BytesFrom(codePage, w).value_or(std::string());
 }
 
 // ---- the program's state ----
@@ -193,11 +181,9 @@ BOOL CALLBACK FindOwnDialogProc(HWND w, LPARAM p) {
   auto* f = reinterpret_cast<DialogSearch*>(p);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  char cls[16] = {};
-  GetClassNameA(w, cls, sizeof cls);
   // Only dialogs are asked for their text: a window of a thread that pumps no messages
   // would never answer.
-  if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || testwindows::ClassOf(w) != "#32770") return TRUE;
   char text[256] = {};
   GetWindowTextA(w, text, sizeof text);
   if (!f->caption || f->caption == std::string(text)) {
@@ -214,9 +200,7 @@ HWND FindOwnDialog(const char* caption) {
 }
 
 BOOL CALLBACK LongestStaticProc(HWND c, LPARAM p) {
-  char cls[16] = {};
-  GetClassNameA(c, cls, sizeof cls);
-  if (_stricmp(cls, "Static") == 0) {
+  if (_stricmp(testwindows::ClassOf(c).c_str(), "Static") == 0) {
     char text[1024] = {};
     GetWindowTextA(c, text, sizeof text);
     auto* out = reinterpret_cast<std::string*>(p);
@@ -720,11 +704,7 @@ double Seconds(const std::string& path) {
   return static_cast<double>(w.info.dataSize) / (w.info.sampleRate * w.info.blockAlign);
 }
 
-std::string RecText(HWND rec, int id) {
-  char text[256] = {};
-  GetDlgItemTextA(rec, id, text, sizeof text);
-  return text;
-}
+std::string RecText(HWND rec, int id) { return wintext::WindowText(GetDlgItem(rec, id)); }
 
 // Three chapters of 11, 12 and 13 spoken characters, the title and author going with the
 // first: the tone voice gives each character 60 ms and each track 100 ms of silence after it.
