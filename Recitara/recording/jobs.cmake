@@ -2,7 +2,7 @@
 
 # Portable core: names, format codes, the converter's command line and the job's check
 # points. Built natively for its tests and into the program.
-add_library(recitara_recording_core STATIC ${CMAKE_CURRENT_LIST_DIR}/recording_core.cpp)
+add_library(recitara_recording_core STATIC ${CMAKE_CURRENT_LIST_DIR}/recording_core.cpp ${CMAKE_CURRENT_LIST_DIR}/daisy_book.cpp)
 target_include_directories(recitara_recording_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The speech library's format table gives a track's bytes a second.
 target_include_directories(recitara_recording_core PRIVATE ${CMAKE_SOURCE_DIR}/HFSpeech)
