@@ -300,7 +300,9 @@ std::string Ncc(const BookInfo& info, const std::vector<Section>& sections, cons
   std::size_t sentence = 0;
   for (std::size_t s = 0; s < sections.size(); ++s) {
     const std::string tag = HeadingTag(sections[s], s);
-    out += "<" + tag + " id=\"" + Ids::Heading(s) + "\"><a href=\"" + SmilName(s) + "#" + Ids::Par(sentence) +
+    // The link names the text element that links back here, not its par: players find where to
+    // start by that pair of links, and one tried here refused to play from a par's id.
+    out += "<" + tag + " id=\"" + Ids::Heading(s) + "\"><a href=\"" + SmilName(s) + "#" + Ids::Text(sentence) +
            "\">" + Xml(sections[s].heading) + "</a></h" + std::to_string(sections[s].level) + ">\n";
     sentence += sections[s].sentences.size();
   }

@@ -284,11 +284,12 @@ TEST(Ncc, TitleFirstThenHeadingsEachLinkedToTheFirstParOfItsSmil) {
     EXPECT_EQ(h[6], texts[i]);
     const std::string& smil = FileNamed(files, h[4]);
     EXPECT_EQ(h[4], "s000" + std::to_string(i + 1) + ".smil");
-    // The link lands on the SMIL's first par, whose text points back at this heading.
-    const auto pars = Matches(smil, "<par endsync=\"last\" id=\"([^\"]+)\">\n<text src=\"([^\"]+)\"");
+    // The link lands on the text element of the SMIL's first par, which points back at this heading.
+    const auto pars =
+        Matches(smil, "<par endsync=\"last\" id=\"[^\"]+\">\n<text src=\"([^\"]+)\" [^>]*id=\"([^\"]+)\"/>");
     ASSERT_FALSE(pars.empty()) << smil;
-    EXPECT_EQ(pars[0][1], h[5].str());
-    EXPECT_EQ(pars[0][2], "ncc.html#" + h[3].str());
+    EXPECT_EQ(pars[0][2], h[5].str());
+    EXPECT_EQ(pars[0][1], "ncc.html#" + h[3].str());
   }
 }
 
