@@ -363,7 +363,9 @@ std::string Content(const BookInfo& info, const std::vector<Section>& sections) 
 
 std::int64_t Milliseconds(double seconds) {
   if (!std::isfinite(seconds) || seconds <= 0) return 0;
-  return static_cast<std::int64_t>(std::floor(seconds * 1000.0 + 0.5));
+  // Held far below where the conversion would overflow, so that sums of many stay in range.
+  constexpr double kLongest = 1e12;
+  return static_cast<std::int64_t>(std::floor(std::min(seconds, kLongest) * 1000.0 + 0.5));
 }
 
 std::string NptTime(double seconds) { return "npt=" + SecondsText(Milliseconds(seconds)) + "s"; }

@@ -75,7 +75,8 @@ std::vector<BookFile> WriteBook(const BookInfo& info, const std::vector<Section>
 // count as 1; nothing goes deeper than 6. For the sections after the title.
 std::vector<int> LevelsThatNeverSkip(const std::vector<int>& wanted);
 
-// Rounded to the nearest millisecond, halves up; negative and non-finite values are 0.
+// Rounded to the nearest millisecond, halves up; negative and non-finite values are 0, and
+// values past 10^12 s are held there.
 std::int64_t Milliseconds(double seconds);
 // "npt=12.345s": a SMIL clip time, to the millisecond.
 std::string NptTime(double seconds);

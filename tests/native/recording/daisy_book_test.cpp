@@ -153,6 +153,7 @@ TEST(Times, MillisecondsNptAndClockTable) {
       {-3, 0, "npt=0.000s", "00:00:00"},
       {std::numeric_limits<double>::quiet_NaN(), 0, "npt=0.000s", "00:00:00"},
       {std::numeric_limits<double>::infinity(), 0, "npt=0.000s", "00:00:00"},
+      {1e300, 1000000000000000, "npt=1000000000000.000s", "277777777:46:40"},  // held, not overflowed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Milliseconds(c.seconds), c.ms) << c.seconds;
