@@ -60,6 +60,13 @@ inline constexpr char kContentName[] = "text.html";
 // the log; the job shows its own message). Required: a title, an identifier, a valid date, a
 // publisher and a generator; the creator and the narrator are left out of the book when empty.
 //
+// Each heading of ncc.html links to the text element of its SMIL file's first par, which links
+// back to it and plays the section's first sentence; every other sentence's par points at its
+// element in text.html, where each section's first sentence stands as the heading element and
+// the others as paragraphs. A file's clips are taken in book order, whichever sections they are
+// in. The SMIL files give their own times to the millisecond (ncc:timeInThisSmil and
+// ncc:totalElapsedTime as hh:mm:ss.mmm); ncc:totalTime is their sum to the nearest second.
+//
 // Times are kept in whole milliseconds: every clip's ends are rounded to the nearest
 // millisecond once, a clip of a file may start or end up to 1 ms from where the file's previous
 // clip ended, its start or its end, and is then made to start exactly where the previous one
