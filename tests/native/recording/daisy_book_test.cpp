@@ -492,6 +492,26 @@ TEST(Validation, AcceptsWhatIsWithinAMillisecondAndEdgeDates) {
   EXPECT_EQ(MetaOf(FileNamed(only, "ncc.html"), "ncc:depth"), "1");
 }
 
+TEST(Validation, AFileMayGoOnAfterAnother) {
+  // The title and the last section share a file, with another in between; order within each
+  // file is what counts.
+  Book b;
+  b.sections = {{1, "T", {Said("T", "a001.mp3", 0, 1)}},
+                {1, "A", {Said("A", "a002.mp3", 0, 2)}},
+                {1, "B", {Said("B", "a001.mp3", 1, 1.5)}}};
+  b.audio = {{"a001.mp3", 1.5}, {"a002.mp3", 2}};
+  const auto files = WriteOrFail(b);
+  EXPECT_NE(FileNamed(files, "s0003.smil").find("src=\"a001.mp3\" clip-begin=\"npt=1.000s\" clip-end=\"npt=1.500s\""),
+            std::string::npos);
+  EXPECT_EQ(MetaOf(FileNamed(files, "s0003.smil"), "ncc:totalElapsedTime"), "00:00:03.000");
+
+  // Taken the other way round, the shared file's clips run backwards.
+  std::swap(b.sections[0].sentences[0].clip, b.sections[2].sentences[0].clip);
+  std::string error;
+  EXPECT_TRUE(Write(b, &error).empty());
+  EXPECT_NE(error.find("section 1, sentence 1 begins at 1.000 s in a001.mp3"), std::string::npos) << error;
+}
+
 TEST(Escaping, HostileTextsStayWellFormedAndReadAsWritten) {
   Book b = Sample();
   b.info.title = "</title><script>alert(\"x\")</script> & 'q'";
