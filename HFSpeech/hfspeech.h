@@ -14,6 +14,10 @@ using PlaySAPIFn = int(__cdecl*)(const wchar_t* text, int file_flag, int wait_fl
 using PauseSAPIFn = int(__cdecl*)();
 using ResumeSAPIFn = int(__cdecl*)();
 using StopSAPIFn = int(__cdecl*)();
+// Records the text into a wave file in the format of its code (1..24); a code outside the
+// table records in the last format named while the library is loaded, and with none the call
+// touches no file. Each call has its own voice, format and stream: calls from several threads
+// record at the same time. The speaking voice of OpenSAPI and SetSAPI is not theirs.
 using RecSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
                                 int volume, int rate, int pitch, int file_flag, int xml_flag, int abort_flag,
                                 int format_code);
@@ -25,7 +29,8 @@ using RecExSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* tex
                                   int volume, int rate, int pitch, int file_flag, int xml_flag, int format_code,
                                   HANDLE stop_event);
 // How far the running RecSAPI has got in its text, in UTF-16 units (the voice's input
-// position); -1 while none runs. Callable from any thread while another records.
+// position); -1 while none runs. Callable from any thread while another records. With several
+// recordings at once it tells of the one that started first.
 using RecPositionSAPIFn = int(__cdecl*)();
 
 #ifdef HFSPEECH_BUILDING

@@ -1,5 +1,6 @@
-// The exports. State: the speaking voice of OpenSAPI/CloseSAPI, and the recording
-// format that RecSAPI carries from one call to the next while the library stays loaded.
+// The exports. State: the speaking voice of OpenSAPI/CloseSAPI, and the last format code that
+// a recording named. Everything else a recording uses belongs to its call, so that recordings
+// on several threads run side by side.
 #include <initguid.h>
 
 #include <windows.h>
@@ -20,9 +21,7 @@ constexpr ULONGLONG kAllEvents = 0xEFFFFFFFFFFFFFFFull;  // SPFEI_ALL_EVENTS
 
 scoped::ComPtr<ISpVoice> g_speaking_voice;
 
-// The voice's input position in the text of the running RecSAPI, -1 while none runs; read
-// by RecPositionSAPI on another thread.
-volatile LONG g_rec_position = -1;
+// How often a recording notes how far its voice has got, for RecPositionSAPI.
 constexpr DWORD kRecPositionPollMs = 250;
 
 // COM initialisations made by OpenSAPI on a thread and not yet ended by CloseSAPI, one count
@@ -34,43 +33,70 @@ DWORD g_open_com_slot = TLS_OUT_OF_INDEXES;
 int OpenComCount() { return static_cast<int>(reinterpret_cast<INT_PTR>(TlsGetValue(g_open_com_slot))); }
 void SetOpenComCount(int count) { TlsSetValue(g_open_com_slot, reinterpret_cast<void*>(static_cast<INT_PTR>(count))); }
 
-// The stream format of the last format code, kept while the library is loaded.
-struct RecordingFormat {
-  scoped::SrwLock lock;
-  GUID id{};
-  scoped::Handle<void*, nullptr, scoped::CoTaskMemFreeFn> wave;  // WAVEFORMATEX
-};
-RecordingFormat g_format;
+// The last format code in 1..24 that a recording named while the library is loaded: a code
+// outside the table records in it. Only the code is shared; each call makes its own format.
+volatile LONG g_last_format_code = 0;
 
-void AssignFormat(int code) {
-  const int number = hfspeech::StreamFormatOfCode(code);
+// The format a call records in, from its own code or the last one named; false for none.
+bool FormatOfCall(int code, WAVEFORMATEX& out) {
+  if (hfspeech::StreamFormatOfCode(code)) InterlockedExchange(&g_last_format_code, code);
+  else code = static_cast<int>(InterlockedCompareExchange(&g_last_format_code, 0, 0));
   hfspeech::WaveFormat f;
-  if (!number || !hfspeech::PcmFormatOfStreamFormat(number, f)) return;  // a code outside 1..24 keeps the format
-  scoped::ExclusiveLock lock(g_format.lock);
-  g_format.wave.reset();
-  auto* w = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-  if (!w) {
-    g_format.id = GUID{};
-    return;
-  }
-  w->wFormatTag = f.format_tag;
-  w->nChannels = f.channels;
-  w->nSamplesPerSec = f.samples_per_sec;
-  w->nAvgBytesPerSec = f.avg_bytes_per_sec;
-  w->nBlockAlign = f.block_align;
-  w->wBitsPerSample = f.bits_per_sample;
-  w->cbSize = f.extra_size;
-  g_format.wave.reset(w);
-  g_format.id = kWaveFormatExId;
-}
-
-// A copy of the held format for one call; false when there is none.
-bool CurrentFormat(WAVEFORMATEX& out) {
-  scoped::ExclusiveLock lock(g_format.lock);
-  if (!IsEqualGUID(g_format.id, kWaveFormatExId) || !g_format.wave) return false;
-  out = *static_cast<const WAVEFORMATEX*>(g_format.wave.get());
+  if (!hfspeech::PcmFormatOfStreamFormat(hfspeech::StreamFormatOfCode(code), f)) return false;
+  out = WAVEFORMATEX{};
+  out.wFormatTag = f.format_tag;
+  out.nChannels = f.channels;
+  out.nSamplesPerSec = f.samples_per_sec;
+  out.nAvgBytesPerSec = f.avg_bytes_per_sec;
+  out.nBlockAlign = f.block_align;
+  out.wBitsPerSample = f.bits_per_sample;
+  out.cbSize = f.extra_size;
   return true;
 }
+
+// A recording while its voice speaks, as RecPositionSAPI sees it. Each lives in the frame of
+// its call and is linked into the list of running ones for as long as it exists; the reader
+// looks at the list under the same lock, so it never reaches a recording whose call has gone.
+class RunningRecording {
+public:
+  RunningRecording() {
+    scoped::ExclusiveLock lock(lock_);
+    prev_ = newest_;
+    if (newest_) newest_->next_ = this;
+    else oldest_ = this;
+    newest_ = this;
+  }
+  RunningRecording(const RunningRecording&) = delete;
+  RunningRecording& operator=(const RunningRecording&) = delete;
+  ~RunningRecording() {
+    scoped::ExclusiveLock lock(lock_);
+    (prev_ ? prev_->next_ : oldest_) = next_;
+    (next_ ? next_->prev_ : newest_) = prev_;
+  }
+
+  void SetPosition(ULONG at) { InterlockedExchange(&position_, static_cast<LONG>(at)); }
+
+  // The position of the recording that has run longest, -1 when none runs. A preview started
+  // during a job is the newer one, so the job's progress keeps reading its own recording.
+  static int OldestPosition() {
+    scoped::ExclusiveLock lock(lock_);
+    // An exchange that changes nothing: a read that sees the whole value.
+    return oldest_ ? static_cast<int>(InterlockedCompareExchange(&oldest_->position_, 0, 0)) : -1;
+  }
+
+private:
+  volatile LONG position_ = 0;
+  RunningRecording* prev_ = nullptr;
+  RunningRecording* next_ = nullptr;
+
+  static scoped::SrwLock lock_;
+  static RunningRecording* oldest_;
+  static RunningRecording* newest_;
+};
+
+scoped::SrwLock RunningRecording::lock_;
+RunningRecording* RunningRecording::oldest_ = nullptr;
+RunningRecording* RunningRecording::newest_ = nullptr;
 
 }  // namespace
 
@@ -130,21 +156,21 @@ namespace {
 constexpr DWORD kPurgeWaitMs = 5000;
 
 // One recording: the voice speaks asynchronously while this waits, noting how far it has got,
-// and stops it at once when the stop event is signalled. Each call owns its voice and stream,
-// so a call never tears down the objects of another call that runs at the same time (a voice
-// preview next to a recording job).
+// and stops it at once when the stop event is signalled. Each call owns its voice, format,
+// stream and position, so calls on several threads (a voice preview next to a recording job)
+// run at the same time without waiting for or touching each other.
 int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume, int rate,
            int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event) {
   scoped::ComInit com;
   scoped::ComPtr<ISpVoice> voice;
   CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice.put_void());
-  AssignFormat(format_code);
+  WAVEFORMATEX format{};
+  const bool has_format = FormatOfCall(format_code, format);
   if (!voice) return hfspeech::kRecIncomplete;
   hfspeech::ApplyVoiceSettings(voice.get(), owner, voice_index, volume, rate, pitch);
 
-  WAVEFORMATEX format{};
   scoped::ComPtr<ISpStream> stream;
-  if (output_path && CurrentFormat(format) &&
+  if (output_path && has_format &&
       SUCCEEDED(CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_ISpStream, stream.put_void()))) {
     if (FAILED(stream->BindToFile(output_path, SPFM_CREATE_ALWAYS, &kWaveFormatExId, &format, kAllEvents)))
       stream.reset();
@@ -152,7 +178,7 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
   int result = hfspeech::kRecIncomplete;
   // Without a file there is nothing to record into: the text is not spoken aloud instead.
   if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE))) {
-    InterlockedExchange(&g_rec_position, 0);
+    RunningRecording running;
     if (SUCCEEDED(voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag) | hfspeech::kSpeakAsync, nullptr))) {
       result = hfspeech::kRecComplete;
       // The stop is waited for with the end of the speaking, so it is seen at once; the
@@ -175,7 +201,7 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
         }
         SPVOICESTATUS status{};
         if (SUCCEEDED(voice->GetStatus(&status, nullptr)))
-          InterlockedExchange(&g_rec_position, static_cast<LONG>(status.ulInputWordPos));
+          running.SetPosition(status.ulInputWordPos);
       }
       // A stream that refused to grow (a full disk, the size a wave file can hold) ends the
       // speaking early with its error.
@@ -184,7 +210,6 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
           (FAILED(voice->GetStatus(&status, nullptr)) || FAILED(status.hrLastResult)))
         result = hfspeech::kRecIncomplete;
     }
-    InterlockedExchange(&g_rec_position, -1);
   }
   if (stream && FAILED(stream->Close()) && result == hfspeech::kRecComplete) result = hfspeech::kRecIncomplete;
   return result;
@@ -208,10 +233,7 @@ int __cdecl RecExSAPI(const wchar_t* output_path, const wchar_t* text, HWND owne
                 stop_event);
 }
 
-int __cdecl RecPositionSAPI() {
-  // An exchange that changes nothing: a read that sees the whole value.
-  return static_cast<int>(InterlockedCompareExchange(&g_rec_position, -1, -1));
-}
+int __cdecl RecPositionSAPI() { return RunningRecording::OldestPosition(); }
 
 }  // extern "C"
 

@@ -124,7 +124,10 @@ void ApplyVoiceSettings(ISpVoice* voice, HWND owner, int voice_index, int volume
   // window handle still finds the voice instead of losing the tokens into a list that is none.
   const bool has_owner = owner && IsWindow(owner);
   HINSTANCE instance = has_owner ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)) : nullptr;
-  hidden.hwnd = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | CBS_SIMPLE, 0, 0, 0, 0,
+  // A drop-down list has no edit box: Wine's edit control shapes its text through a script
+  // cache that two threads filling their lists at once corrupt (a crash in the middle of
+  // recordings side by side), and a list that is never shown needs no text of its own.
+  hidden.hwnd = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 0, 0,
                                 has_owner ? owner : HWND_MESSAGE, nullptr, instance, nullptr);
   if (hidden.hwnd) {
     FillVoiceList(hidden.hwnd);

@@ -9,13 +9,6 @@
 
 static_assert(std::is_same_v<SpeechRecorder::PositionFn, RecPositionSAPIFn>);
 
-namespace {
-
-// A job's worker and a preview's worker may both want RecSAPI at once.
-SRWLOCK RecSapiLock = SRWLOCK_INIT;
-
-}  // namespace
-
 RecordingVoice ReadRecordingVoice(HWND nameCombo, HWND volumeCombo, HWND rateCombo, HWND pitchCombo) {
   return RecordingVoice{SelectedIndex(nameCombo), SelectedIndex(volumeCombo) * 5, SelectedIndex(rateCombo) - 10,
                         SelectedIndex(pitchCombo) - 10};
@@ -40,7 +33,6 @@ SpeechRecorder::SpeechRecorder() : module_(LoadProgramLibrary("HFSpeech.dll")) {
 recording::RecordEnd SpeechRecorder::Record(const std::wstring& path, const wchar_t* text, HWND owner,
                                             const RecordingVoice& voice, bool xml, int formatCode, HANDLE stop) {
   if (!recEx_) return recording::RecordEnd::Incomplete;
-  scoped::ExclusiveLock lock(&RecSapiLock);
   switch (reinterpret_cast<RecExSAPIFn>(recEx_)(path.c_str(), text, owner, voice.voiceIndex, voice.volume,
                                                 voice.rate, voice.pitch, 0, xml ? 1 : 0, formatCode, stop)) {
     case hfspeech::kRecComplete: return recording::RecordEnd::Complete;
@@ -51,7 +43,6 @@ recording::RecordEnd SpeechRecorder::Record(const std::wstring& path, const wcha
 
 void SpeechRecorder::Abort(HWND owner, const RecordingVoice& voice, int formatCode) {
   if (!rec_) return;
-  scoped::ExclusiveLock lock(&RecSapiLock);
   reinterpret_cast<RecSAPIFn>(rec_)(L"", L"", owner, voice.voiceIndex, voice.volume, voice.rate, voice.pitch, 0,
                                     0, 1, formatCode);
 }

@@ -1,7 +1,6 @@
 // HFSpeech's RecSAPI as a job or a preview uses it: the library is loaded from the program's
-// folder when the binding is made and freed when it goes, and every call in the process is
-// made one at a time, because the library keeps one set of recording objects for the whole
-// process.
+// folder when the binding is made and freed when it goes. Each call of the library records
+// with objects of its own, so a job's worker and a preview's worker record at the same time.
 #pragma once
 #include <windows.h>
 
@@ -35,7 +34,6 @@ public:
 
   // Speaks the text into the wave file; returns when the file is complete, or at once when
   // `stop` (an event of the caller's, or null) is signalled, leaving the file unfinished.
-  // Waits while another thread's call runs.
   recording::RecordEnd Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,
                               bool xml, int formatCode, HANDLE stop = nullptr);
   // The library's tear-down form: nothing is spoken and no file is touched.

@@ -16,38 +16,15 @@
 
 #include "hfspeech.h"
 #include "scoped_win.h"
+#include "speech_library.h"
 #include "wave_probe.h"
 
 namespace {
 
 constexpr double kTone1 = 400, kTone2 = 1600, kHaruka = 800;
 
-// The library, loaded by name and freed at the end, as the program does for every use.
-struct Library {
-  scoped::Module module{LoadLibraryA("HFSpeech.dll")};
-  template <typename Fn>
-  Fn Get(const char* name) const {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
-  }
-  OpenSAPIFn open = Get<OpenSAPIFn>("OpenSAPI");
-  CloseSAPIFn close = Get<CloseSAPIFn>("CloseSAPI");
-  GetVoiceSAPIFn get_voices = Get<GetVoiceSAPIFn>("GetVoiceSAPI");
-  SetSAPIFn set = Get<SetSAPIFn>("SetSAPI");
-  PlaySAPIFn play = Get<PlaySAPIFn>("PlaySAPI");
-  PauseSAPIFn pause = Get<PauseSAPIFn>("PauseSAPI");
-  ResumeSAPIFn resume = Get<ResumeSAPIFn>("ResumeSAPI");
-  StopSAPIFn stop = Get<StopSAPIFn>("StopSAPI");
-  RecSAPIFn rec = Get<RecSAPIFn>("RecSAPI");
-  RecExSAPIFn rec_ex = Get<RecExSAPIFn>("RecExSAPI");
-  RecPositionSAPIFn position = Get<RecPositionSAPIFn>("RecPositionSAPI");
-};
-
-// Sets an environment variable of this process (the stand-in reads it) for one scope.
-struct ScopedEnv {
-  std::wstring name;
-  ScopedEnv(const wchar_t* n, const std::wstring& value) : name(n) { SetEnvironmentVariableW(n, value.c_str()); }
-  ~ScopedEnv() { SetEnvironmentVariableW(name.c_str(), nullptr); }
-};
+using speechtest::Library;
+using speechtest::ScopedEnv;
 
 struct Window {
   scoped::Window hwnd;

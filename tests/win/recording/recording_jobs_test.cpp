@@ -1099,7 +1099,7 @@ TEST_F(RecordingTest, PreviewsAtEveryQualityLeaveNoFile) {
   }
 }
 
-TEST_F(RecordingTest, APreviewAndAJobTakeTurnsWithTheSpeechLibrary) {
+TEST_F(RecordingTest, APreviewDuringAJobLeavesTheJobsRecordingWhole) {
   const std::string folder = TestFolder("overlap");
   std::string longText;
   for (int i = 0; i < 5; ++i) longText += kPlain;
