@@ -4,6 +4,7 @@
 #include "hfspeech.h"
 #include "hfspeech_core.h"
 #include "program_files.h"
+#include "win_text.h"
 
 #include <type_traits>
 
@@ -14,14 +15,7 @@ RecordingVoice ReadRecordingVoice(HWND nameCombo, HWND volumeCombo, HWND rateCom
                         SelectedIndex(pitchCombo) - 10};
 }
 
-std::wstring WidePath(const std::string& path) {
-  if (path.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
-  return wide;
-}
+std::wstring WidePath(const std::string& path) { return wintext::WideFrom(CP_ACP, path).value_or(std::wstring()); }
 
 SpeechRecorder::SpeechRecorder() : module_(LoadProgramLibrary("HFSpeech.dll")) {
   if (!module_) return;
