@@ -36,9 +36,10 @@ using RecExSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* tex
 // first audio after the mark named exactly "k" (decimal, no sign or leading zero), for k in
 // 0..capacity-1; a mark named twice keeps its first place. Entries of marks never reached
 // (the voice stopped first, or reports no bookmarks) keep what the caller put there, for
-// example all ones. *mark_count becomes how many entries were set. The array and count
-// belong to the caller and are written only during the call; either may be null (capacity
-// then counts as 0 for a null array). The result is RecExSAPI's.
+// example all ones. An offset over the format's bytes per second is the mark's time in the
+// file. *mark_count becomes how many entries were set. The array and the count belong to
+// the caller and are written only during the call; either may be null (capacity then counts
+// as 0 for a null array). The result is RecExSAPI's.
 using RecMarksSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
                                      int volume, int rate, int pitch, int file_flag, int xml_flag, int format_code,
                                      HANDLE stop_event, unsigned long long* mark_offsets, int capacity,
