@@ -28,6 +28,22 @@ using RecSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text,
 using RecExSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
                                   int volume, int rate, int pitch, int file_flag, int xml_flag, int format_code,
                                   HANDLE stop_event);
+// RecExSAPI that also tells where in the audio the text's bookmarks were reached, so that a
+// caller can find each sentence of a recording. Put <bookmark mark="k"/> before sentence k
+// and give xml_flag 1 (with any other flag the text is plain and holds no marks).
+// mark_offsets[k] becomes the byte offset, within the wave file's sample data (counted from
+// the first byte after the "data" chunk's header, not from the start of the file), of the
+// first audio after the mark named exactly "k" (decimal, no sign or leading zero), for k in
+// 0..capacity-1; a mark named twice keeps its first place. Entries of marks never reached
+// (the voice stopped first, or reports no bookmarks) keep what the caller put there, for
+// example all ones. An offset over the format's bytes per second is the mark's time in the
+// file. *mark_count becomes how many entries were set. The array and the count belong to
+// the caller and are written only during the call; either may be null (capacity then counts
+// as 0 for a null array). The result is RecExSAPI's.
+using RecMarksSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index,
+                                     int volume, int rate, int pitch, int file_flag, int xml_flag, int format_code,
+                                     HANDLE stop_event, unsigned long long* mark_offsets, int capacity,
+                                     int* mark_count);
 // How far the running RecSAPI has got in its text, in UTF-16 units (the voice's input
 // position); -1 while none runs. Callable from any thread while another records. With several
 // recordings at once it tells of the one that started first.
@@ -47,6 +63,9 @@ int __cdecl RecSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner,
                     int rate, int pitch, int file_flag, int xml_flag, int abort_flag, int format_code);
 int __cdecl RecExSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
                       int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event);
+int __cdecl RecMarksSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                         int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event,
+                         unsigned long long* mark_offsets, int capacity, int* mark_count);
 int __cdecl RecPositionSAPI();
 }
 
@@ -59,7 +78,9 @@ static_assert(std::is_same_v<decltype(&OpenSAPI), OpenSAPIFn> && std::is_same_v<
               std::is_same_v<decltype(&PlaySAPI), PlaySAPIFn> && std::is_same_v<decltype(&PauseSAPI), PauseSAPIFn> &&
               std::is_same_v<decltype(&ResumeSAPI), ResumeSAPIFn> && std::is_same_v<decltype(&StopSAPI), StopSAPIFn> &&
               std::is_same_v<decltype(&RecSAPI), RecSAPIFn> && std::is_same_v<decltype(&RecExSAPI), RecExSAPIFn> &&
+              std::is_same_v<decltype(&RecMarksSAPI), RecMarksSAPIFn> &&
               std::is_same_v<decltype(&RecPositionSAPI), RecPositionSAPIFn>);
 static_assert(callconv::kAllCdecl<OpenSAPIFn, CloseSAPIFn, GetVoiceSAPIFn, SetSAPIFn, PlaySAPIFn, PauseSAPIFn,
-                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecExSAPIFn, RecPositionSAPIFn>);
+                                  ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecExSAPIFn, RecMarksSAPIFn,
+                                  RecPositionSAPIFn>);
 #endif

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace hfspeech {
 
@@ -98,6 +99,19 @@ inline std::u16string LanguageValueName(uint16_t language) {
     language = static_cast<uint16_t>(language >> 4);
   } while (language);
   return out;
+}
+
+// The index that a bookmark's name gives it among the caller's `capacity` places: the name
+// must be exactly the decimal form of a number in 0..capacity-1 (no sign, no white space, no
+// leading zero); -1 for any other name, whatever SAPI's own number for it would be.
+inline int MarkIndex(std::u16string_view name, int capacity) {
+  if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == u'0')) return -1;
+  int64_t v = 0;
+  for (char16_t c : name) {
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v < capacity ? static_cast<int>(v) : -1;
 }
 
 // The persistent pitch markup for a pitch value: every int fits.

@@ -12,6 +12,8 @@
 #include "scoped_win.h"
 #include "voice_list.h"
 
+#include <set>
+
 namespace {
 
 // SAPI's identifier of a WAVEFORMATEX stream format (SPDFID_WaveFormatEx); MinGW's import
@@ -155,12 +157,64 @@ namespace {
 
 constexpr DWORD kPurgeWaitMs = 5000;
 
+// Where a recording's bookmarks were reached, in the caller's array. Belongs to the call.
+struct MarkPlaces {
+  unsigned long long* offsets = nullptr;
+  int capacity = 0;
+  int count = 0;
+  std::set<int> seen;  // a mark named twice keeps its first place; only reached ones are held
+};
+
+// Owns what an event fetched from a voice carries, and lets it go as SAPI's callers must.
+class FetchedEvent {
+public:
+  explicit FetchedEvent(SPEVENT& e) : e_(e) {}
+  FetchedEvent(const FetchedEvent&) = delete;
+  FetchedEvent& operator=(const FetchedEvent&) = delete;
+  ~FetchedEvent() {
+    switch (e_.elParamType) {
+      case SPET_LPARAM_IS_STRING:
+      case SPET_LPARAM_IS_POINTER: CoTaskMemFree(reinterpret_cast<void*>(e_.lParam)); break;
+      case SPET_LPARAM_IS_TOKEN:
+      case SPET_LPARAM_IS_OBJECT:
+        if (e_.lParam) reinterpret_cast<IUnknown*>(e_.lParam)->Release();
+        break;
+      default: break;
+    }
+  }
+
+private:
+  SPEVENT& e_;
+};
+
+// Takes every event the voice has queued and notes the bookmarks among them.
+void CollectMarks(ISpVoice* voice, MarkPlaces& marks) {
+  constexpr ULONG kBatch = 16;
+  SPEVENT events[kBatch];
+  for (;;) {
+    ULONG got = 0;
+    const HRESULT hr = voice->GetEvents(kBatch, events, &got);
+    for (ULONG i = 0; i < got && i < kBatch; ++i) {
+      FetchedEvent owned(events[i]);
+      if (events[i].eEventId != SPEI_TTS_BOOKMARK || events[i].elParamType != SPET_LPARAM_IS_STRING ||
+          !events[i].lParam)
+        continue;
+      const auto* name = reinterpret_cast<const char16_t*>(events[i].lParam);
+      const int k = hfspeech::MarkIndex(name, marks.capacity);
+      if (k < 0 || !marks.seen.insert(k).second) continue;
+      marks.offsets[k] = events[i].ullAudioStreamOffset;
+      ++marks.count;
+    }
+    if (FAILED(hr) || got < kBatch) return;
+  }
+}
+
 // One recording: the voice speaks asynchronously while this waits, noting how far it has got,
 // and stops it at once when the stop event is signalled. Each call owns its voice, format,
 // stream and position, so calls on several threads (a voice preview next to a recording job)
 // run at the same time without waiting for or touching each other.
 int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume, int rate,
-           int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event) {
+           int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event, MarkPlaces* marks = nullptr) {
   scoped::ComInit com;
   scoped::ComPtr<ISpVoice> voice;
   CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice.put_void());
@@ -179,6 +233,11 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
   // Without a file there is nothing to record into: the text is not spoken aloud instead.
   if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE))) {
     RunningRecording running;
+    // The voice's offsets count from the start of the output just set: a fresh stream, so
+    // they are offsets into the file's sample data. An engine that cannot report bookmarks
+    // still records; the caller sees no marks.
+    constexpr ULONGLONG kBookmarks = SPFEI(SPEI_TTS_BOOKMARK);
+    if (marks && marks->capacity > 0 && FAILED(voice->SetInterest(kBookmarks, kBookmarks))) marks = nullptr;
     if (SUCCEEDED(voice->Speak(text, hfspeech::RecordFlags(file_flag, xml_flag) | hfspeech::kSpeakAsync, nullptr))) {
       result = hfspeech::kRecComplete;
       // The stop is waited for with the end of the speaking, so it is seen at once; the
@@ -202,7 +261,10 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
         SPVOICESTATUS status{};
         if (SUCCEEDED(voice->GetStatus(&status, nullptr)))
           running.SetPosition(status.ulInputWordPos);
+        // Taken as they come, so that a long text's events never pile up in the voice.
+        if (marks && marks->capacity > 0) CollectMarks(voice.get(), *marks);
       }
+      if (marks && marks->capacity > 0) CollectMarks(voice.get(), *marks);
       // A stream that refused to grow (a full disk, the size a wave file can hold) ends the
       // speaking early with its error.
       SPVOICESTATUS status{};
@@ -231,6 +293,19 @@ int __cdecl RecExSAPI(const wchar_t* output_path, const wchar_t* text, HWND owne
                       int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event) {
   return Record(output_path, text, owner, voice_index, volume, rate, pitch, file_flag, xml_flag, format_code,
                 stop_event);
+}
+
+int __cdecl RecMarksSAPI(const wchar_t* output_path, const wchar_t* text, HWND owner, int voice_index, int volume,
+                         int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event,
+                         unsigned long long* mark_offsets, int capacity, int* mark_count) {
+  if (mark_count) *mark_count = 0;
+  MarkPlaces marks;
+  marks.offsets = mark_offsets;
+  marks.capacity = mark_offsets && capacity > 0 ? capacity : 0;
+  const int result = Record(output_path, text, owner, voice_index, volume, rate, pitch, file_flag, xml_flag,
+                            format_code, stop_event, &marks);
+  if (mark_count) *mark_count = marks.count;
+  return result;
 }
 
 int __cdecl RecPositionSAPI() { return RunningRecording::OldestPosition(); }

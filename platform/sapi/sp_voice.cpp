@@ -3,6 +3,7 @@
 #include "standin.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ struct Piece {
   std::u16string text;
   int volume = 100, rate = 0, pitch = 0;
   int silence_ms = 0;
+  std::vector<sapi::Mark> marks;
 };
 
 struct Job {
@@ -33,6 +35,7 @@ struct Job {
   std::vector<Piece> pieces;
   size_t input_units = 0;  // the text as the caller gave it, markup included
   scoped::ComPtr<ISpStreamFormat> output;  // none: the sound device
+  unsigned long output_binding = 0;        // which SetOutput the output came from
   sapi::PcmFormat format;
   bool done = false;
   HRESULT result = S_OK;
@@ -69,6 +72,15 @@ void LogJob(const Job& job, size_t samples, bool stopped) {
            static_cast<unsigned long>(job.result));
   LogLine(line);
 }
+
+// An event waiting for GetEvents. The mark's name is copied out for the caller only when it
+// is fetched, so a queue that is never read owns nothing but itself.
+struct QueuedEvent {
+  SPEVENT event{};
+  std::wstring text;  // for SPET_LPARAM_IS_STRING
+};
+
+constexpr ULONGLONG EventFlag(SPEVENTENUM id) { return 1ull << id; }
 
 // The text of a file to speak: UTF-16 with a byte-order mark, UTF-8 with one, else the ANSI
 // code page, as SAPI reads text files.
@@ -122,21 +134,53 @@ public:
   STDMETHODIMP WaitForNotifyEvent(DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP_(HANDLE) GetNotifyEventHandle() override { return nullptr; }
 
-  // ISpEventSource: interest is accepted, no events are ever queued.
-  STDMETHODIMP SetInterest(ULONGLONG, ULONGLONG) override { return S_OK; }
-  STDMETHODIMP GetEvents(ULONG, SPEVENT*, ULONG* fetched) override {
+  // ISpEventSource: the events of the queued interest wait for GetEvents, as a real voice's
+  // do; none by default, so a voice that only speaks announcements collects nothing.
+  STDMETHODIMP SetInterest(ULONGLONG event_interest, ULONGLONG queued_interest) override {
+    if (queued_interest & ~event_interest) return E_INVALIDARG;
+    scoped::ExclusiveLock lock(lock_);
+    event_interest_ = event_interest;
+    queued_interest_ = queued_interest;
+    return S_OK;
+  }
+  STDMETHODIMP GetEvents(ULONG count, SPEVENT* events, ULONG* fetched) override {
     if (fetched) *fetched = 0;
-    return S_FALSE;
+    if (!events || (!fetched && count != 1)) return E_POINTER;
+    scoped::ExclusiveLock lock(lock_);
+    ULONG n = 0;
+    for (; n < count && !events_.empty(); ++n) {
+      QueuedEvent& q = events_.front();
+      SPEVENT e = q.event;
+      if (e.elParamType == SPET_LPARAM_IS_STRING) {
+        // The caller frees it, as SAPI's callers do, with CoTaskMemFree.
+        const size_t bytes = (q.text.size() + 1) * sizeof(wchar_t);
+        auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+        if (!copy) break;
+        memcpy(copy, q.text.c_str(), bytes);
+        e.lParam = reinterpret_cast<LPARAM>(copy);
+      }
+      events[n] = e;
+      events_.pop_front();
+    }
+    if (fetched) *fetched = n;
+    if (n == 0 && count > 0 && !events_.empty()) return E_OUTOFMEMORY;
+    return n == count ? S_OK : S_FALSE;
   }
   STDMETHODIMP GetInfo(SPEVENTSOURCEINFO* info) override {
     if (!info) return E_POINTER;
+    scoped::ExclusiveLock lock(lock_);
     ZeroMemory(info, sizeof(*info));
+    info->ullEventInterest = event_interest_;
+    info->ullQueuedInterest = queued_interest_;
+    info->ulCount = static_cast<ULONG>(events_.size());
     return S_OK;
   }
 
   // ISpVoice
   STDMETHODIMP SetOutput(IUnknown* output, BOOL) override {
     scoped::ExclusiveLock lock(lock_);
+    // Audio offsets count from the start of each output that is set.
+    ++output_binding_;
     if (!output) {
       output_.reset();
       return S_OK;
@@ -246,6 +290,7 @@ public:
       job->pieces = Resolve(markup.segments);
       job->input_units = content.size();
       job->output = output_;
+      job->output_binding = output_binding_;
       job->format = output_ ? output_format_ : sapi::PcmFormat{sapi::kDeviceRate, 16, 1};
       if (job->pieces.empty()) return S_OK;  // nothing to say, nothing to wait for
       job->id = ++last_id_;
@@ -377,6 +422,7 @@ private:
       p.rate = std::max(-10, std::min(10, static_cast<int>(rate_) + s.state.rate));
       p.pitch = s.state.pitch;
       p.silence_ms = s.silence_ms;
+      p.marks = s.marks;
       out.push_back(std::move(p));
     }
     return out;
@@ -417,6 +463,11 @@ private:
   static DWORD WINAPI WorkerStart(void* voice) {
     static_cast<SpVoice*>(voice)->Work();
     return 0;
+  }
+
+  void Queue(QueuedEvent&& q) {
+    scoped::ExclusiveLock lock(lock_);
+    if (queued_interest_ & EventFlag(static_cast<SPEVENTENUM>(q.event.eEventId))) events_.push_back(std::move(q));
   }
 
   void Work() {
@@ -476,21 +527,46 @@ private:
         return hr;
       }
     }
+    if (job.output_binding != offset_binding_) {
+      offset_binding_ = job.output_binding;
+      output_offset_ = 0;
+    }
     auto sink = [&](const std::vector<float>& chunk) -> bool {
       if (!WaitWhilePaused(id)) return false;
       samples += chunk.size();
-      if (discard) return !stopped();
-      if (!job.output) return device_.Play(chunk, stopped);
+      const ULONGLONG bytes = static_cast<ULONGLONG>(chunk.size()) * job.format.BlockAlign();
+      if (discard) {
+        output_offset_ += bytes;
+        return !stopped();
+      }
+      if (!job.output) {
+        output_offset_ += bytes;
+        return device_.Play(chunk, stopped);
+      }
       auto pcm = sapi::EncodePcm(chunk, job.format);
       ULONG written = 0;
       HRESULT w = job.output->Write(pcm.data(), static_cast<ULONG>(pcm.size()), &written);
+      // What the stream took, even of a write it refused in part: the offsets are its bytes.
+      output_offset_ += written;
       if (FAILED(w)) hr = w;
       return SUCCEEDED(w) && !stopped();
     };
+    auto reach = [&](const sapi::Mark& mark) {
+      QueuedEvent q;
+      q.event.eEventId = SPEI_TTS_BOOKMARK;
+      q.event.elParamType = SPET_LPARAM_IS_STRING;
+      q.event.ulStreamNum = id;
+      q.event.ullAudioStreamOffset = output_offset_;
+      q.event.wParam = static_cast<WPARAM>(sapi::BookmarkValue(mark.name));
+      q.text.assign(AsWide(mark.name), mark.name.size());
+      Queue(std::move(q));
+    };
     for (const auto& p : job.pieces) {
       if (stopped() || FAILED(hr)) break;
-      if (p.silence_ms > 0) {
-        sink(sapi::Silence(p.silence_ms, job.format.sample_rate));
+      if (p.silence_ms > 0 || p.text.empty()) {
+        // Marks before a pause, or after everything heard.
+        for (const auto& m : p.marks) reach(m);
+        if (p.silence_ms > 0) sink(sapi::Silence(p.silence_ms, job.format.sample_rate));
         continue;
       }
       if (!p.voice) {
@@ -504,6 +580,8 @@ private:
       r.rate = p.rate;
       r.pitch = p.pitch;
       r.spoken = [&](size_t n) { tell(spoken_before + n); };
+      for (const auto& m : p.marks) r.marks.push_back(m.at);
+      r.reached = [&](size_t k) { reach(p.marks[k]); };
       HRESULT s = Synthesize(r, job.format.sample_rate, sink, stopped);
       spoken_before += sapi::CountToneCharacters(p.text);
       if (FAILED(s)) hr = s;
@@ -524,6 +602,12 @@ private:
   std::deque<std::shared_ptr<Job>> queue_;
   unsigned long last_id_ = 0, current_id_ = 0, purged_below_ = 0;
   ULONG input_position_ = 0;  // of the job being spoken
+  ULONGLONG event_interest_ = 0, queued_interest_ = 0;
+  std::deque<QueuedEvent> events_;
+  unsigned long output_binding_ = 0;
+  // The worker's own: the bytes it has written to the output of `offset_binding_`.
+  unsigned long offset_binding_ = 0;
+  ULONGLONG output_offset_ = 0;
   bool quit_ = false, paused_ = false;
   HRESULT last_result_ = S_OK;
   scoped::KernelHandle done_event_;

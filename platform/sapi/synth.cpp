@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
@@ -36,9 +37,20 @@ bool SleepUnlessStopped(DWORD ms, const StopCheck& stopped) {
   return !stopped();
 }
 
+// Tells the marks from `next` on that come at or before `until` in the text.
+void TellMarksUpTo(const SynthRequest& r, size_t until, size_t& next) {
+  for (; next < r.marks.size() && r.marks[next] <= until; ++next)
+    if (r.reached) r.reached(next);
+}
+
 HRESULT SynthesizeTone(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
-  const size_t chars = sapi::CountToneCharacters(r.text);
-  if (chars == 0) return S_OK;
+  const std::vector<size_t> starts = sapi::ToneCharacterStarts(r.text);
+  const size_t chars = starts.size();
+  size_t next_mark = 0;
+  if (chars == 0) {
+    TellMarksUpTo(r, SIZE_MAX, next_mark);
+    return S_OK;
+  }
   const DWORD slow = ToneSlowdownMs();
   const size_t per_char = static_cast<size_t>(std::llround(sapi::ToneCharMs(r.rate) * rate / 1000.0));
   const double step = 2 * kPi * sapi::ToneFrequency(r.voice->tone_hz, r.pitch) / rate;
@@ -47,13 +59,16 @@ HRESULT SynthesizeTone(const SynthRequest& r, uint32_t rate, const SampleSink& s
   size_t n = 0;
   for (size_t c = 0; c < chars; ++c) {
     if (stopped()) return S_OK;
+    TellMarksUpTo(r, starts[c], next_mark);
     for (size_t i = 0; i < per_char; ++i, ++n)
       chunk[i] = static_cast<float>(amplitude * std::sin(step * static_cast<double>(n)));
     if (!sink(chunk)) return S_OK;
     if (r.spoken) r.spoken(c + 1);
     if (slow && !SleepUnlessStopped(slow, stopped)) return S_OK;
   }
-  if (!stopped()) sink(sapi::Silence(sapi::kToneGapMs, rate));
+  if (stopped()) return S_OK;
+  TellMarksUpTo(r, SIZE_MAX, next_mark);
+  sink(sapi::Silence(sapi::kToneGapMs, rate));
   return S_OK;
 }
 
@@ -196,8 +211,16 @@ HRESULT WaitPiece(const JTalkRun& run, const StopCheck& stopped, DWORD& status) 
 constexpr size_t kPiecesInFlight = 2;
 
 HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
-  auto pieces = sapi::SplitForSynthesis(r.text);
-  if (pieces.empty()) return S_OK;
+  auto pieces = sapi::SplitForSynthesis(r.text, r.marks);
+  size_t marks_told = 0;
+  auto tell_marks = [&](size_t count) {
+    for (; marks_told < count; ++marks_told)
+      if (r.reached) r.reached(marks_told);
+  };
+  if (pieces.empty()) {
+    tell_marks(r.marks.size());
+    return S_OK;
+  }
   std::deque<std::unique_ptr<JTalkRun>> running;
   // However this ends, pieces still running are waited for before their files go.
   struct Drain {
@@ -213,13 +236,14 @@ HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& 
   auto start_more = [&]() -> HRESULT {
     while (next < pieces.size() && running.size() < kPiecesInFlight) {
       running.push_back(std::make_unique<JTalkRun>());
-      HRESULT started = StartPiece(r, pieces[next++], *running.back());
+      HRESULT started = StartPiece(r, pieces[next++].utf8, *running.back());
       if (FAILED(started)) return started;
     }
     return S_OK;
   };
   HRESULT hr = start_more();
   if (FAILED(hr)) return hr;
+  size_t done = 0;  // pieces whose audio went to the sink
   while (!running.empty()) {
     JTalkRun& cur = *running.front();
     DWORD code = 1;
@@ -237,8 +261,11 @@ HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& 
     if (!wav) return E_FAIL;
     std::vector<float> samples = sapi::Resample(sapi::DecodeMono(*wav), wav->format.sample_rate, rate);
     if (r.volume <= 0) std::fill(samples.begin(), samples.end(), 0.0f);
-    if (stopped() || !sink(samples)) return S_OK;
+    if (stopped()) return S_OK;
+    tell_marks(pieces[done++].marks_before);
+    if (!sink(samples)) return S_OK;
   }
+  if (!stopped()) tell_marks(r.marks.size());
   return S_OK;
 }
 

@@ -19,6 +19,11 @@ struct SynthRequest {
   // Told the characters of the text spoken so far, as the engine gets through them: each
   // character for the tone voices, the whole text at once for Open JTalk. May be empty.
   std::function<void(size_t)> spoken;
+  // Places in the text (UTF-16 units, ascending) of the segment's marks, and what is told
+  // each one's index when it is reached: after the sink has every sample before it and none
+  // after. Marks not reached when the speech stops are never told. `reached` may be empty.
+  std::vector<size_t> marks;
+  std::function<void(size_t)> reached;
 };
 
 // Receives mono samples at the output rate, in order; false stops the synthesis.

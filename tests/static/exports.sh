@@ -4,7 +4,8 @@
 # linker undo it, and a program or a screen reader looks the names up exactly. Also checks
 # that every name the program imports from its own DLLs is exported by them, and that every
 # speech export the program looks up by name at run time (the strings ending in "SAPI" that it
-# holds) is exported by HFSpeech.
+# holds) is exported by HFSpeech, and so is every export that HFSpeech's header gives a
+# pointer type for (callers outside the program find those by name too).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 broot=${RECITARA_BUILD_ROOT:-$root/build}
@@ -99,6 +100,11 @@ for tree, (tool, bits) in trees.items():
         else: print(f"ok    {tree}/{program}: its {len(wanted)} imports from {dll} are exported")
     with open(f"{broot}/{tree}/{program}", "rb") as f:
         looked_up = {m.decode() for m in re.findall(rb"(?<![A-Za-z])([A-Z][A-Za-z]*SAPI)\0", f.read())}
+    declared = set(re.findall(r"^using (\w+SAPI)Fn\b", open(f"{root}/HFSpeech/hfspeech.h", encoding="utf-8").read(), re.M))
+    undeclared = declared - exported.get("HFSpeech.dll", set())
+    if not declared: fail("HFSpeech/hfspeech.h: declares no export's pointer type")
+    elif undeclared: fail(f"{tree}/HFSpeech.dll: does not export {sorted(undeclared)}, which hfspeech.h declares")
+    else: print(f"ok    {tree}/HFSpeech.dll: exports the {len(declared)} functions hfspeech.h declares")
     missing = looked_up - exported.get("HFSpeech.dll", set())
     if not looked_up: fail(f"{tree}/{program}: names no speech export")
     elif missing: fail(f"{tree}/{program}: looks up {sorted(missing)} that HFSpeech.dll does not export")

@@ -20,11 +20,11 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
+}  // namespace
+
 bool IsToneSilent(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000;
 }
-
-}  // namespace
 
 std::vector<uint8_t> WavHeader(const PcmFormat& f, uint32_t data_bytes) {
   std::vector<uint8_t> h;
@@ -165,14 +165,20 @@ double ToneAmplitude(int volume) {
   return kToneFullAmplitude * volume / 100.0;
 }
 
+namespace {
+// The second half of a surrogate pair belongs to the character its first half began.
+bool BeginsToneCharacter(char16_t c) { return !IsToneSilent(c) && !(c >= 0xDC00 && c <= 0xDFFF); }
+}  // namespace
+
 size_t CountToneCharacters(std::u16string_view text) {
-  size_t n = 0;
-  for (char16_t c : text) {
-    if (IsToneSilent(c)) continue;
-    if (c >= 0xDC00 && c <= 0xDFFF) continue;  // second half of a surrogate pair
-    ++n;
-  }
-  return n;
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), BeginsToneCharacter));
+}
+
+std::vector<size_t> ToneCharacterStarts(std::u16string_view text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (BeginsToneCharacter(text[i])) starts.push_back(i);
+  return starts;
 }
 
 std::vector<float> Silence(int ms, uint32_t rate) {

@@ -72,6 +72,11 @@ double ToneCharMs(int rate);
 double ToneFrequency(double base_hz, int pitch);
 double ToneAmplitude(int volume);
 size_t CountToneCharacters(std::u16string_view text);
+// White space, which the tone voices pass over without a sound.
+bool IsToneSilent(char16_t c);
+// Where in the text (UTF-16 units) each sounding character begins, in order: the place a
+// bookmark in the text is reached is the first of these at or after it.
+std::vector<size_t> ToneCharacterStarts(std::u16string_view text);
 
 // The samples of one segment: the tone, then the gap. Empty when the text holds only
 // white space (nothing to say, no gap either).

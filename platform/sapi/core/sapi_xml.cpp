@@ -1,7 +1,10 @@
 #include "sapi_xml.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
+#include "audio.h"
 
 namespace sapi {
 namespace {
@@ -161,6 +164,7 @@ public:
       ++i;
     }
     Flush();
+    FlushTrailingMarks();
     MarkupResult r;
     r.segments = std::move(segments_);
     r.outer_state = scopes_.size() == 1 ? cur_ : scopes_[1].saved;
@@ -186,14 +190,32 @@ private:
     return 0;
   }
 
+  // Marks wait while no text has come: they go with whatever is heard next.
   void Flush() {
     if (pending_.empty()) return;
+    size_t heard_end = pending_.size();
+    while (heard_end > 0 && IsToneSilent(pending_[heard_end - 1])) --heard_end;
+    std::vector<Mark> here, later;
+    for (auto& m : pending_marks_) {
+      if (m.at < heard_end) here.push_back(std::move(m));
+      else later.push_back({0, std::move(m.name)});
+    }
     if (!segments_.empty() && segments_.back().silence_ms == 0 && segments_.back().state == pending_state_) {
-      segments_.back().text += pending_;
+      Segment& back = segments_.back();
+      for (auto& m : here) back.marks.push_back({m.at + back.text.size(), std::move(m.name)});
+      back.text += pending_;
     } else {
-      segments_.push_back({pending_, pending_state_, 0});
+      segments_.push_back({pending_, pending_state_, 0, std::move(here)});
     }
     pending_.clear();
+    pending_marks_ = std::move(later);
+  }
+
+  // Marks that nothing heard follows: reached once all the rest is.
+  void FlushTrailingMarks() {
+    if (pending_marks_.empty()) return;
+    segments_.push_back({u"", cur_, 0, std::move(pending_marks_)});
+    pending_marks_.clear();
   }
 
   void SetState(const MarkupState& s) {
@@ -239,10 +261,14 @@ private:
         int ms = Clamp(ToInt(*v, 0), 0, 60000);
         if (ms > 0) {
           Flush();
-          segments_.push_back({u"", cur_, ms});
+          segments_.push_back({u"", cur_, ms, std::move(pending_marks_)});
+          pending_marks_.clear();
         }
       }
       return;
+    } else if (EqualsNoCase(tag.name, u"bookmark")) {
+      if (auto m = Attribute(tag, u"mark")) pending_marks_.push_back({pending_.size(), *m});
+      known = false;
     } else {
       known = false;
     }
@@ -253,6 +279,7 @@ private:
   MarkupState cur_;
   MarkupState pending_state_ = cur_;
   std::u16string pending_;
+  std::vector<Mark> pending_marks_;  // at: into pending_
   std::vector<Scope> scopes_;
   std::vector<Segment> segments_;
 };
@@ -273,8 +300,22 @@ MarkupResult ParseMarkup(std::u16string_view text, const MarkupState& start) {
 MarkupResult PlainText(std::u16string_view text, const MarkupState& start) {
   MarkupResult r;
   r.outer_state = start;
-  if (!text.empty()) r.segments.push_back({std::u16string(text), start, 0});
+  if (!text.empty()) r.segments.push_back({std::u16string(text), start, 0, {}});
   return r;
+}
+
+long BookmarkValue(std::u16string_view name) {
+  size_t i = 0;
+  while (i < name.size() && (IsSpace(name[i]) || name[i] == u'\v' || name[i] == u'\f')) ++i;
+  bool neg = false;
+  if (i < name.size() && (name[i] == u'-' || name[i] == u'+')) neg = name[i++] == u'-';
+  // Saturates as wcstol does, rather than wrapping.
+  const uint64_t limit = static_cast<uint64_t>(LONG_MAX) + (neg ? 1 : 0);
+  uint64_t v = 0;
+  for (; i < name.size() && name[i] >= u'0' && name[i] <= u'9'; ++i)
+    v = v > limit / 10 ? limit : std::min<uint64_t>(v * 10 + (name[i] - u'0'), limit);
+  if (!neg) return static_cast<long>(v);
+  return v > static_cast<uint64_t>(LONG_MAX) ? LONG_MIN : -static_cast<long>(v);
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> ParseRequirements(std::u16string_view s) {

@@ -24,11 +24,24 @@ struct MarkupState {
   bool operator!=(const MarkupState& o) const { return !(*this == o); }
 };
 
-// A run of text spoken with one state, or (silence_ms > 0, empty text) a pause.
+// A <bookmark mark="..."/> that the engine reports once it gets there.
+struct Mark {
+  // UTF-16 units into its segment's text: the mark is reached just before what follows
+  // there is heard. A mark that only white space follows within its segment belongs to the
+  // next segment (at 0), so that the tone voices' gap after a segment comes before it.
+  size_t at = 0;
+  std::u16string name;
+  bool operator==(const Mark& o) const { return at == o.at && name == o.name; }
+};
+
+// A run of text spoken with one state, or (silence_ms > 0, empty text) a pause, with the
+// marks that fall at its start or inside it. A segment with neither text nor silence holds
+// the marks after everything that is heard.
 struct Segment {
   std::u16string text;
   MarkupState state;
   int silence_ms = 0;
+  std::vector<Mark> marks;
 };
 
 struct MarkupResult {
@@ -46,6 +59,10 @@ MarkupResult ParseMarkup(std::u16string_view text, const MarkupState& start);
 
 // Plain text: one segment with the given state (none when the text is empty).
 MarkupResult PlainText(std::u16string_view text, const MarkupState& start);
+
+// The number SAPI gives a bookmark beside its name (the event's wParam): its leading decimal
+// digits after white space and a sign, as C's wcstol reads them; 0 when there are none.
+long BookmarkValue(std::u16string_view name);
 
 // Splits "Name=Foo;Gender=Female" into (attribute, value) pairs, trimmed.
 std::vector<std::pair<std::u16string, std::u16string>> ParseRequirements(std::u16string_view s);

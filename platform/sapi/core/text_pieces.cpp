@@ -1,5 +1,6 @@
 #include "text_pieces.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace sapi {
@@ -104,6 +105,25 @@ std::vector<std::string> SplitForSynthesis(std::u16string_view text, size_t max_
   }
   emit(cur.size());
   return pieces;
+}
+
+std::vector<MarkedPiece> SplitForSynthesis(std::u16string_view text, const std::vector<size_t>& marks,
+                                           size_t max_bytes) {
+  std::vector<MarkedPiece> out;
+  size_t from = 0, reached = 0;
+  auto split_run = [&](size_t to) {
+    for (auto& piece : SplitForSynthesis(text.substr(from, to - from), max_bytes)) out.push_back({std::move(piece), reached});
+    from = to;
+  };
+  for (size_t at : marks) {
+    // A mark inside a surrogate pair is taken to come before the character.
+    size_t cut = std::max(from, std::min(at, text.size()));
+    if (cut > from && cut < text.size() && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF) --cut;
+    split_run(cut);
+    ++reached;
+  }
+  split_run(text.size());
+  return out;
 }
 
 }  // namespace sapi

@@ -14,6 +14,18 @@ constexpr size_t kMaxPieceBytes = 600;
 // space and punctuation only) are dropped.
 std::vector<std::string> SplitForSynthesis(std::u16string_view text, size_t max_bytes = kMaxPieceBytes);
 
+// A piece and how many of the text's marks (given as ascending places in the text, UTF-16
+// units) are reached before its audio begins.
+struct MarkedPiece {
+  std::string utf8;
+  size_t marks_before = 0;
+};
+
+// As SplitForSynthesis, with a cut at every mark as well, so that each mark falls exactly
+// between two pieces' audio. Marks that no piece follows are reached after the last one.
+std::vector<MarkedPiece> SplitForSynthesis(std::u16string_view text, const std::vector<size_t>& marks,
+                                           size_t max_bytes = kMaxPieceBytes);
+
 std::string ToUtf8(std::u16string_view text);
 
 }  // namespace sapi

@@ -120,4 +120,12 @@ TEST(ToneVoice, FrequencyAmplitudeAndDurationFollowTheSettings) {
   EXPECT_EQ(sapi::CountToneCharacters(u"a\U0001F600b"), 3u);
 }
 
+// Where a mark is reached in a tone segment: the sounding characters' places in the text.
+TEST(ToneVoice, CharacterStartsSkipWhiteSpaceAndSecondHalvesOfPairs) {
+  EXPECT_EQ(sapi::ToneCharacterStarts(u"a \U0001F600\u3000\r\nb\tc"), (std::vector<size_t>{0, 2, 7, 9}));
+  EXPECT_TRUE(sapi::ToneCharacterStarts(u" \t\r\n\u3000").empty());
+  const std::u16string text = u"あ い\U0001F600う";
+  EXPECT_EQ(sapi::ToneCharacterStarts(text).size(), sapi::CountToneCharacters(text));
+}
+
 }  // namespace

@@ -81,4 +81,16 @@ TEST(VoiceDescriptions, PitchMarkupHoldsEveryInt) {
   EXPECT_EQ(PitchMarkup(INT_MIN), u"<pitch middle=\"-2147483648\"/>");
 }
 
+TEST(RecordingMarks, OnlyTheDecimalFormOfAPlaceNamesIt) {
+  struct Row { std::u16string name; int capacity, index; };
+  const Row rows[] = {
+      {u"0", 5, 0},   {u"4", 5, 4},     {u"5", 5, -1},   {u"12", 13, 12},  {u"12", 12, -1},
+      {u"", 5, -1},   {u"00", 5, -1},   {u"01", 5, -1},  {u"-1", 5, -1},   {u"+1", 5, -1},
+      {u" 1", 5, -1}, {u"1 ", 5, -1},   {u"1a", 5, -1},  {u"a", 5, -1},    {u"\uFF11", 5, -1},
+      {u"0", 0, -1},  {u"0", -3, -1},   {u"2147483646", INT_MAX, 2147483646},
+      {u"2147483647", INT_MAX, -1},     {u"99999999999", INT_MAX, -1},     {u"4294967296", INT_MAX, -1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(MarkIndex(r.name, r.capacity), r.index) << r.capacity;
+}
+
 }  // namespace

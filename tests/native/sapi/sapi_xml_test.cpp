@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "text_pieces.h"
+
 namespace {
 
 using sapi::MarkupState;
@@ -146,6 +150,79 @@ TEST(SapiMarkup, Requirements) {
   EXPECT_EQ(req[0].first, u"Name");
   EXPECT_EQ(req[0].second, u"Microsoft Haruka Desktop");
   EXPECT_EQ(req[1].second, u"Female");
+}
+
+// ---- bookmarks ----
+
+using sapi::Mark;
+
+TEST(SapiMarkup, BookmarksAreKeptWhereTheyStandWithoutCuttingTheText) {
+  // The tone voices put a gap after every segment: a mark between two sentences of one voice
+  // must not make a segment (and a gap) of its own.
+  auto r = ParseMarkup(u"<bookmark mark=\"0\"/>一文。<bookmark mark=\"1\"/>二文。<bookmark mark=\"x\"/>", {});
+  ASSERT_EQ(r.segments.size(), 2u);
+  EXPECT_EQ(r.segments[0].text, u"一文。二文。");
+  EXPECT_EQ(r.segments[0].marks, (std::vector<Mark>{{0, u"0"}, {3, u"1"}}));
+  // The last mark comes after everything heard: a segment with no text and no silence.
+  EXPECT_TRUE(r.segments[1].text.empty());
+  EXPECT_EQ(r.segments[1].silence_ms, 0);
+  EXPECT_EQ(r.segments[1].marks, (std::vector<Mark>{{0, u"x"}}));
+}
+
+TEST(SapiMarkup, AMarkThatOnlyWhiteSpaceFollowsGoesWithTheNextSegment) {
+  // Each row: the markup, then the segments' texts with their marks.
+  struct Row {
+    std::u16string markup;
+    std::vector<std::pair<std::u16string, std::vector<Mark>>> segments;
+  };
+  const Row rows[] = {
+      // After the segment's last sound: the next segment's start, behind the gap.
+      {u"あ。\r\n<bookmark mark=\"1\"/><volume level=\"50\">い</volume>",
+       {{u"あ。\r\n", {}}, {u"い", {{0, u"1"}}}}},
+      {u"あ<bookmark mark=\"1\"/><voice required=\"Name=B\">い</voice>", {{u"あ", {}}, {u"い", {{0, u"1"}}}}},
+      // Inside the element, before its text.
+      {u"あ<volume level=\"50\"><bookmark mark=\"1\"/> い</volume>", {{u"あ", {}}, {u" い", {{0, u"1"}}}}},
+      // White space before the next sound in the same segment stays before it.
+      {u"あ <bookmark mark=\"1\"/> い", {{u"あ  い", {{2, u"1"}}}}},
+      // Before a pause: with the pause, ahead of its silence.
+      {u"あ<bookmark mark=\"1\"/><silence msec=\"300\"/>い", {{u"あ", {}}, {u"", {{0, u"1"}}}, {u"い", {}}}},
+      // After a pause: before the text after it.
+      {u"あ<silence msec=\"300\"/><bookmark mark=\"1\"/>い", {{u"あ", {}}, {u"", {}}, {u"い", {{0, u"1"}}}}},
+      // Two marks in a row, then a mark inside a surrogate pair's segment.
+      {u"<bookmark mark=\"1\"/><bookmark mark=\"2\"/>\U0001F600<bookmark mark=\"3\"/>b",
+       {{u"\U0001F600b", {{0, u"1"}, {0, u"2"}, {2, u"3"}}}}},
+      // Only marks: one segment that holds them, and nothing to hear.
+      {u"<bookmark mark=\"1\"/>  ", {{u"  ", {}}, {u"", {{0, u"1"}}}}},
+  };
+  for (const auto& row : rows) {
+    auto r = ParseMarkup(row.markup, {});
+    ASSERT_EQ(r.segments.size(), row.segments.size()) << sapi::ToUtf8(row.markup);
+    for (size_t i = 0; i < row.segments.size(); ++i) {
+      EXPECT_EQ(r.segments[i].text, row.segments[i].first) << sapi::ToUtf8(row.markup) << " #" << i;
+      EXPECT_EQ(r.segments[i].marks, row.segments[i].second) << sapi::ToUtf8(row.markup) << " #" << i;
+    }
+  }
+}
+
+TEST(SapiMarkup, BookmarkNamesAreDecodedAndOtherwiseTheElementIsNothing) {
+  auto r = ParseMarkup(u"a<BookMark Mark='&lt;7&gt;'/>b<bookmark/>c<bookmark mark=\"\"/>d", {});
+  ASSERT_EQ(r.segments.size(), 1u);
+  EXPECT_EQ(r.segments[0].text, u"abcd");
+  // A bookmark without a mark attribute reports nothing; an empty mark is still a mark.
+  EXPECT_EQ(r.segments[0].marks, (std::vector<Mark>{{1, u"<7>"}, {3, u""}}));
+  // Plain text knows no marks.
+  auto plain = sapi::PlainText(u"<bookmark mark=\"1\"/>a", {});
+  ASSERT_EQ(plain.segments.size(), 1u);
+  EXPECT_TRUE(plain.segments[0].marks.empty());
+}
+
+TEST(SapiMarkup, BookmarkValueReadsTheLeadingNumberAsCDoes) {
+  struct Row { std::u16string name; long value; };
+  const Row rows[] = {{u"0", 0},        {u"42", 42},      {u"007", 7},       {u"12abc", 12},
+                      {u"abc", 0},      {u"", 0},         {u" \t 5", 5},     {u"-3", -3},
+                      {u"+8", 8},       {u"- 3", 0},      {u"2147483647", 2147483647L},
+                      {u"99999999999999999999999", LONG_MAX}, {u"-99999999999999999999999", LONG_MIN}};
+  for (const auto& row : rows) EXPECT_EQ(sapi::BookmarkValue(row.name), row.value) << sapi::ToUtf8(row.name);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(HFSpeech, ExportsItsNamesUndecorated) {
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   std::set<std::string> expected = {"OpenSAPI", "CloseSAPI", "GetVoiceSAPI", "SetSAPI", "PlaySAPI",
                                     "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI", "RecExSAPI",
-                                    "RecPositionSAPI"};
+                                    "RecMarksSAPI", "RecPositionSAPI"};
   EXPECT_EQ(found, expected);
 }
 

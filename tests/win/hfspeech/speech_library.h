@@ -26,6 +26,7 @@ struct Library {
   StopSAPIFn stop = Get<StopSAPIFn>("StopSAPI");
   RecSAPIFn rec = Get<RecSAPIFn>("RecSAPI");
   RecExSAPIFn rec_ex = Get<RecExSAPIFn>("RecExSAPI");
+  RecMarksSAPIFn rec_marks = Get<RecMarksSAPIFn>("RecMarksSAPI");
   RecPositionSAPIFn position = Get<RecPositionSAPIFn>("RecPositionSAPI");
 };
 
