@@ -558,7 +558,7 @@ private:
       q.event.ulStreamNum = id;
       q.event.ullAudioStreamOffset = output_offset_;
       q.event.wParam = static_cast<WPARAM>(sapi::BookmarkValue(mark.name));
-      q.text.assign(AsWide(mark.name), mark.name.size());
+      q.text.assign(reinterpret_cast<const wchar_t*>(mark.name.data()), mark.name.size());
       Queue(std::move(q));
     };
     for (const auto& p : job.pieces) {
