@@ -74,7 +74,12 @@ for t in convert detect rtf markup aozora dictionary; do
     tail -n 1 "$dir/fuzz_$t.log"
   fi
   echo "== replay_$t, 32-bit"
-  if ! "$dir32/replay_$t" "$corpus" "$seeds" "${more[@]}" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
+  # The replay feeds every input to one process, and what AddressSanitizer holds back of the
+  # memory freed meanwhile adds up over a corpus of large inputs: under qemu-user the 32-bit
+  # process could map no more at about 340 MB and aborted in the sanitizer's allocator. A
+  # smaller hold still catches a use of memory freed by the same input.
+  if ! ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+       "$dir32/replay_$t" "$corpus" "$seeds" "${more[@]}" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
     echo "replay_$t FAILED (see $dir32/replay_$t.log; its last name is the input)"
     tail -n 30 "$dir32/replay_$t.log"
     status=1
