@@ -1,5 +1,7 @@
 #include "message_box_watch.h"
 
+#include "window_class.h"
+
 namespace {
 
 MessageBoxWatch* current = nullptr;
@@ -11,9 +13,7 @@ struct Statics {
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
   auto* statics = reinterpret_cast<Statics*>(param);
-  char className[32] = {};
-  GetClassNameA(child, className, sizeof className);
-  if (lstrcmpiA(className, "Static") != 0) return TRUE;
+  if (lstrcmpiA(testwindows::ClassOf(child).c_str(), "Static") != 0) return TRUE;
   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
     statics->icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
     return TRUE;
@@ -40,9 +40,7 @@ MessageBoxWatch::~MessageBoxWatch() {
 LRESULT CALLBACK MessageBoxWatch::Hook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE && current) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    char className[32] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (lstrcmpA(className, "#32770") == 0) current->note(window);
+    if (testwindows::ClassOf(window) == "#32770") current->note(window);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "message_box_watch.h"
 #include "win_test_support.h"
+#include "window_class.h"
 
 using namespace testing_support;
 
@@ -285,9 +286,7 @@ TEST_F(SettingsDialogs, NoControlOverlapsAnotherOrLeavesTheDialog) {
                      }
                    }
                    placed.emplace_back(id, r);
-                   char className[16] = {};
-                   GetClassNameA(c, className, sizeof className);
-                   if (lstrcmpiA(className, "Static") == 0) {
+                   if (lstrcmpiA(testwindows::ClassOf(c).c_str(), "Static") == 0) {
                      // Laid out as the label draws itself: wrapped at its width.
                      char text[64] = {};
                      const int length = GetWindowTextA(c, text, sizeof text);

@@ -9,6 +9,7 @@
 #include "scoped_win.h"
 #include "feedback/update_check.h"
 #include "shell/main_window.h"
+#include "window_class.h"
 
 namespace testing_support {
 
@@ -36,9 +37,7 @@ struct DialogRun {
 DialogRun* currentRun = nullptr;
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM out) {
-  char className[16] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (std::string(className) == "#32770" && IsWindowVisible(window)) {
+  if (testwindows::ClassOf(window) == "#32770" && IsWindowVisible(window)) {
     *reinterpret_cast<HWND*>(out) = window;
     return FALSE;
   }

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
+#include "window_class.h"
+
 namespace {
 
 // A message box's message is its longest static text; the icon is a static without text.
 BOOL CALLBACK LongestStatic(HWND child, LPARAM found) {
-  char className[32] = {};
-  GetClassNameA(child, className, sizeof className);
-  if (lstrcmpiA(className, "Static") != 0) return TRUE;
+  if (lstrcmpiA(testwindows::ClassOf(child).c_str(), "Static") != 0) return TRUE;
   const int length = GetWindowTextLengthA(child);
   std::string text(static_cast<std::size_t>(length) + 2, '\0');
   text.resize(static_cast<std::size_t>(GetWindowTextA(child, text.data(), length + 2)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hffile.h"
+#include "window_class.h"
 
 namespace {
 
@@ -97,10 +98,8 @@ TEST(Dialogs, CancelReturnsZeroAndLeavesBuffers) {
 // The file-name box of a dialog: an edit control with the box's identifier (inside a
 // combo box in explorer-style dialogs).
 BOOL CALLBACK FindFileNameEdit(HWND child, LPARAM lParam) {
-  char cls[16] = {};
-  GetClassNameA(child, cls, sizeof cls);
   const int id = GetDlgCtrlID(child);
-  if (lstrcmpiA(cls, "Edit") == 0 && (id == 0x47C || id == 0x480)) {
+  if (lstrcmpiA(testwindows::ClassOf(child).c_str(), "Edit") == 0 && (id == 0x47C || id == 0x480)) {
     *reinterpret_cast<HWND*>(lParam) = child;
     return FALSE;
   }
