@@ -314,7 +314,7 @@ struct TrackFile {
 // track over as soon as it is written whole and each source once its last track is, its
 // files in track order. With several workers these calls come from whichever worker wrote
 // the track (or the source's last track), several at once: an output must be safe for that.
-// Once the job is ending (a cancel, a failure) no new call is made.
+// A worker that finds the job ending (a cancel, a failure elsewhere) makes no new call.
 class SourceOutput {
 public:
   enum class Step { Done, Cancelled };
