@@ -193,7 +193,9 @@ public:
   // measured. Voice 1 without settings; voice 2, given its settings, as its markup makes it
   // speak inside voice 1's recording.
   virtual VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) = 0;
-  // Called as the job moves on; the dialog shows it.
+  // Called as each track starts, from the worker that records it, and with several workers
+  // also as each is finished (naming that track), so that the job's sums reach their totals;
+  // the dialog shows it. Calls never overlap, and come in the order their sums were taken.
   virtual void ShowProgress(const JobProgress& progress) = 0;
   // The speech library's tear-down form: nothing is spoken.
   virtual void AbortRecording() = 0;
