@@ -4,7 +4,9 @@
 // through an interface that the Win32 worker implements and the tests fake. Paths are
 // Shift_JIS bytes.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,9 +73,15 @@ struct JobProgress {
   std::size_t file = 0, fileCount = 0;
   std::size_t track = 0, trackCount = 0;
   std::size_t spokenTotal = 0;  // the whole source
-  std::size_t spokenDone = 0;   // its tracks before this one
+  // Its tracks finished so far: with one worker, its tracks before this one.
+  std::size_t spokenDone = 0;
   std::size_t spokenTrack = 0;  // this track
   std::size_t trackUnits = 0;   // UTF-16 units of the text this track hands the voice
+  // The whole job, all its sources: what is finished of what there is. Several tracks are
+  // spoken at once, so only these sums say how far the job has come; from one report to
+  // the next they never go back.
+  std::size_t jobTracksDone = 0, jobTracks = 0;
+  std::size_t jobSpokenDone = 0, jobSpoken = 0;
 };
 // The share of the source done, in percent: the tracks before this one, and of this one as
 // far as the voice has reached in its text (`position` in UTF-16 units; below 0 when the
@@ -153,8 +161,9 @@ struct TrackRecording {
   long long bytes = -1;  // the wave file's size as the call left it; -1 when there is none
 };
 
-// What the job needs from the platform. Every call is made from the job's worker, which
-// reads no setting of the program's: what the user chose comes in the job's settings.
+// What the job needs from the platform. Every call is made from one of the job's workers,
+// which read no setting of the program's: what the user chose comes in the job's settings.
+// With several workers the calls of the recording stage come from all of them at once.
 class JobPlatform {
 public:
   virtual ~JobPlatform() = default;
@@ -173,13 +182,20 @@ public:
   // character code, clean-up and dictionary; false when it cannot be read.
   virtual bool Decode(const Source& source, const JobSettings& settings, text::PreparedText& text) = 0;
   // Speaks the text with the job's voice into the wave file; returns when it is written, or
-  // within a second of a cancel request, which stops the voice.
+  // within a second of a cancel request, which stops the voice, or of StopRecordings.
   virtual TrackRecording Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // Stops every recording running now, as a cancel would (each returns Stopped), without
+  // asking to cancel: a job of several workers calls it when one track failed, so that the
+  // others do not go on for nothing. A platform that records one at a time is never asked;
+  // one that stops nothing only makes the job wait for the others to finish, and keeps them.
+  virtual void StopRecordings() {}
   // A voice's pace, measured once for a voice and rate and kept; unknown when it cannot be
   // measured. Voice 1 without settings; voice 2, given its settings, as its markup makes it
   // speak inside voice 1's recording.
   virtual VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) = 0;
-  // Called as the job moves on; the dialog shows it.
+  // Called as each track starts, from the worker that records it, and with several workers
+  // also as each is finished (naming that track), so that the job's sums reach their totals;
+  // the dialog shows it. Calls never overlap, and come in the order their sums were taken.
   virtual void ShowProgress(const JobProgress& progress) = 0;
   // The speech library's tear-down form: nothing is spoken.
   virtual void AbortRecording() = 0;
@@ -194,6 +210,8 @@ struct JobConfig {
   // The largest wave file the job may make; lowered by the tests.
   unsigned long long wavLimitBytes = kWavLimitBytes;
   JobSettings settings;
+  // How many tracks are recorded at once.
+  std::size_t workers = 1;
 };
 
 // Failed: a recording could not be written whole (the stream refused to grow, the disk is
@@ -267,16 +285,19 @@ JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, Job
 // the voice, and what the native tool prints for it.
 std::u16string TrackSpeech(const JobPlan& plan, std::size_t track);
 
-// The tracks of a plan waiting to be recorded, in the plan's order, taken one at a time by
-// the worker that records them.
+// The tracks of a plan waiting to be recorded, taken one at a time by the workers that
+// record them, from any of them at once. For one worker in the plan's order; for several the
+// longest first (by their estimates, the plan's order among equals), so that the job does
+// not end waiting on one long track spoken alone while the other workers are idle.
 class TrackQueue {
 public:
-  explicit TrackQueue(const JobPlan& plan);
+  explicit TrackQueue(const JobPlan& plan, std::size_t workers = 1);
   // The next track to record; none once the queue is empty or stopped.
   std::optional<std::size_t> Take();
-  void Stop() { stopped_ = true; }
+  void Stop();
 
 private:
+  std::mutex mutex_;
   std::vector<std::size_t> order_;
   std::size_t next_ = 0;
   bool stopped_ = false;
@@ -292,7 +313,10 @@ struct TrackFile {
 // ---- Stage 3: the outputs ----
 
 // What the job makes of a source's tracks besides their wave files. The job hands each
-// track over as soon as it is written whole and each source once its last track is.
+// track over as soon as it is written whole and each source once its last track is, its
+// files in track order. With several workers these calls come from whichever worker wrote
+// the track (or the source's last track), several at once: an output must be safe for that.
+// A worker that finds the job ending (a cancel, a failure elsewhere) makes no new call.
 class SourceOutput {
 public:
   enum class Step { Done, Cancelled };
@@ -315,7 +339,8 @@ public:
   Step SourceWritten(const JobPlan&, const PlannedSource&, std::vector<TrackFile>&, JobPlatform&) override {
     return Step::Done;
   }
-  bool missing = false;
+  // Set by whichever worker found the converter missing; read once the workers are done.
+  std::atomic<bool> missing{false};
 
 private:
   std::string converterPath_;
@@ -342,16 +367,21 @@ struct JobOutcome {
 // Whether the end of a finished job tells how many tracks it made: when any source was cut.
 inline bool AnnouncesTracks(const JobOutcome& outcome) { return outcome.tracks > outcome.recorded.size(); }
 
-// Records the plan's tracks from the queue with one worker and hands each to the outputs,
-// each source's as soon as its last track is written. Check points:
+// Records the plan's tracks from the queue and hands each to the outputs, each source's as
+// soon as its last track is written. One worker records on the calling thread; more record
+// on as many threads at once, and the call returns once they all have ended. Check points:
 //   while a track is spoken (the platform stops the voice): that track's file is deleted;
 //   after a track was spoken whole, and while an output runs (the converter is ended): the
 //   track's wave file stays.
-// A request found clears it and ends the job as cancelled. A track whose text could not all
-// be written ends the job as failed, keeping that file as it is (no output) and everything
-// before it.
+// A request found ends the job as cancelled: every worker stops within its recording, and
+// once all have, the request is cleared. A track whose text could not all be written ends
+// the job as failed, keeping that file as it is (no output) and every track finished; the
+// other workers' recordings are stopped (StopRecordings) and their unfinished files go. A
+// track finished while the job is ending stays as its wave file, handed to no output. The
+// outcome is the same whichever worker wrote what: sources in their order, files in track
+// order.
 JobOutcome RecordPlan(JobPlan& plan, TrackQueue& queue, const std::vector<SourceOutput*>& outputs,
-                      JobPlatform& platform);
+                      JobPlatform& platform, std::size_t workers = 1);
 
 // The whole job: at the start a pending request records nothing (the speech library's
 // tear-down); then the plan, the recording and the outputs; then the final pause, after
