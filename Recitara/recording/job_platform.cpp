@@ -111,12 +111,18 @@ bool Win32JobPlatform::Decode(const recording::Source& source, const recording::
 
 recording::TrackRecording Win32JobPlatform::Record(const std::string& wavPath, const std::u16string& text, bool xml,
                                                    int formatCode) {
-  RecordingState.currentOutputPath = wavPath;
   // The same units as RecSAPI's text: handed over as they stand, not copied.
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   const recording::RecordEnd end = speech_.Record(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()),
                                                   mainWindow_, Voice(), xml, formatCode, RecordingState.cancelEvent.load());
   return {end, FileSize(wavPath)};
+}
+
+// The job's event stops every recording that waits on it; the cancel flag stays down, so the
+// job ends as the failure that called for the stop, not as the user's cancel. The event is
+// the job's own and goes with it.
+void Win32JobPlatform::StopRecordings() {
+  if (HANDLE stop = RecordingState.cancelEvent.load()) SetEvent(stop);
 }
 
 void Win32JobPlatform::AbortRecording() {

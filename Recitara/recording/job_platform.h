@@ -1,6 +1,8 @@
 // A recording job's platform on Windows: files, the clock, the speech library, the converter,
 // the measured paces kept in the registry, and the progress the dialog shows. Made by the
-// job's worker with the settings the job took when it started; it reads no control.
+// job's worker with the settings the job took when it started; it reads no control. Its
+// recording calls may come from several workers at once: what they share is the speech
+// library, whose recordings are each their own, and the job's cancel event.
 #pragma once
 #include <windows.h>
 
@@ -25,6 +27,7 @@ public:
   bool Decode(const recording::Source& source, const recording::JobSettings& settings, text::PreparedText& text) override;
   recording::TrackRecording Record(const std::string& wavPath, const std::u16string& text, bool xml,
                                    int formatCode) override;
+  void StopRecordings() override;
   void AbortRecording() override;
   recording::VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) override;
   void ShowProgress(const recording::JobProgress& progress) override;

@@ -23,8 +23,6 @@ struct RecordingStateRecord {
   std::atomic<HANDLE> cancelEvent{nullptr};
   // The open RecDialog; the worker closes it by a message, so the dialog ends on its own thread.
   std::atomic<HWND> recDialogWindow{nullptr};
-  // The wave file of the source being recorded; the worker's alone while a job runs.
-  std::string currentOutputPath;
   // Where the job stands: written by the worker, read by the dialog and its progress key.
   scoped::SrwLock progressLock;
   recording::JobProgress progress;
