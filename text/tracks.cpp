@@ -298,6 +298,7 @@ PreparedText PrepareText(CarriedText text, const TextPasses& passes) {
     sjis = std::move(cleaned.text);
     prepared.gaiji = std::move(cleaned.gaiji);
     prepared.headings = std::move(cleaned.headings);
+    prepared.aozora = true;
   }
   if (passes.dictionary && !passes.dictionary->empty()) {
     // The readings move the text: each heading is carried to where its edges now stand, never
@@ -406,6 +407,81 @@ std::u16string TrackText(const PreparedText& text, TrackRange range, const std::
     piece = reopened;
   }
   return MarkVoice2ToUtf16(piece, *voice2, text.gaiji, firstGaiji);
+}
+
+std::vector<TrackRange> SentenceRanges(std::string_view s, TrackRange range) {
+  range.end = std::min(range.end, s.size());
+  range.begin = std::min(range.begin, range.end);
+  std::vector<std::size_t> cuts;  // where each sentence after the first begins
+  bool spoken = false;            // since the last cut
+  for (std::size_t i = range.begin; i < range.end;) {
+    const Char c = CharAt(s, i);
+    i += c.size;
+    if (c.code == '\n' || EndsSentence(c.code)) {
+      if (!spoken) continue;
+      i = AfterSentenceEnd(s, i, range.end);
+      if (i >= range.end) break;  // the last sentence ends with the range
+      cuts.push_back(i);
+      spoken = false;
+    } else if (!IsWhite(c.code) && !ClosesSentence(c.code) && !OpensQuote(c.code)) {
+      spoken = true;
+    }
+  }
+  // A last piece with nothing spoken joins the sentence before it.
+  if (!cuts.empty() && !spoken) cuts.pop_back();
+
+  std::vector<TrackRange> sentences;
+  sentences.reserve(cuts.size() + 1);
+  cuts.push_back(range.end);
+  std::size_t begin = range.begin;
+  bool open = range.insideQuote;
+  for (std::size_t cut : cuts) {
+    sentences.push_back({begin, cut, open});
+    for (std::size_t i = begin; i < cut;) {
+      const Char c = CharAt(s, i);
+      if (c.code == kOpenQuote) open = true;
+      else if (c.code == kCloseQuote) open = false;
+      i += c.size;
+    }
+    begin = cut;
+  }
+  return sentences;
+}
+
+std::u16string MarkedTrackText(const PreparedText& text, const std::vector<TrackRange>& sentences,
+                               const std::optional<Voice2Settings>& voice2) {
+  const std::string_view whole = text.sjis;
+  std::u16string out;
+  // A unit a byte and a mark a sentence, near enough that the text is seldom moved.
+  if (!sentences.empty() && sentences.back().end > sentences.front().begin)
+    out.reserve(sentences.back().end - sentences.front().begin + 24 * sentences.size());
+  std::string piece;
+  for (std::size_t k = 0; k < sentences.size(); ++k) {
+    const std::size_t end = std::min(sentences[k].end, whole.size());
+    const std::size_t begin = std::min(sentences[k].begin, end);
+    for (char d : "<bookmark mark=\"" + std::to_string(k) + "\"/>") out.push_back(static_cast<char16_t>(d));
+    const auto first = std::lower_bound(text.gaiji.begin(), text.gaiji.end(), begin,
+                                        [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
+    const std::size_t firstGaiji = static_cast<std::size_t>(first - text.gaiji.begin());
+    piece.clear();
+    if (voice2) {
+      if (sentences[k].insideQuote) piece.append("\x81\x75");
+      piece.append(whole.substr(begin, end - begin));
+      out += MarkVoice2ToUtf16(piece, *voice2, text.gaiji, firstGaiji);
+      continue;
+    }
+    // &, < and > are single bytes that no double-byte character holds as its second byte.
+    for (char b : whole.substr(begin, end - begin)) {
+      switch (b) {
+        case '&': piece.append("&amp;"); break;
+        case '<': piece.append("&lt;"); break;
+        case '>': piece.append("&gt;"); break;
+        default: piece.push_back(b);
+      }
+    }
+    AppendSjisWithGaiji(out, piece, text.gaiji, firstGaiji);
+  }
+  return out;
 }
 
 }  // namespace text

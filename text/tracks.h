@@ -25,6 +25,7 @@ struct PreparedText {
   std::string sjis;                     // with kGaijiMarkSjis where gaiji stand
   std::vector<AozoraGaiji> gaiji;       // in the order of the marks
   std::vector<AozoraHeading> headings;  // only when the clean-up ran
+  bool aozora = false;                  // the clean-up ran: the text was in the notation
 };
 
 // The clean-up (when asked for and the text has the notation) and the dictionary, with
@@ -89,5 +90,21 @@ std::vector<TrackRange> PlanTracks(std::string_view sjis, const std::vector<Aozo
 // The UTF-16 text a track speaks: its piece marked up when voice 2 is on (reopening a
 // bracket the cut left open, the markup closing one the track leaves open), gaiji put in.
 std::u16string TrackText(const PreparedText& text, TrackRange range, const std::optional<Voice2Settings>& voice2);
+
+// The sentences of a track, the steps a talking book's listener takes: pieces of the range in
+// order and covering it whole, each ending after a sentence mark (with the closing brackets
+// that follow it) or at a line end, together with the white space after it, and each holding
+// something spoken; what precedes the first spoken character goes with the first sentence,
+// and a tail with nothing spoken with the last. A range with nothing spoken is one piece.
+// insideQuote says, as for a track, whether a 「 is open where each begins.
+std::vector<TrackRange> SentenceRanges(std::string_view sjis, TrackRange range);
+
+// What a track speaks with a SAPI bookmark before each of its sentences, <bookmark mark="k"/>
+// before the k-th (from 0): always SAPI XML, the text escaped. With voice 2 each sentence is
+// marked up by itself, reopening a bracket an earlier one left open and closing its own, so
+// that no mark stands inside the second voice's elements and the voice says what TrackText
+// would have it say.
+std::u16string MarkedTrackText(const PreparedText& text, const std::vector<TrackRange>& sentences,
+                               const std::optional<Voice2Settings>& voice2);
 
 }  // namespace text

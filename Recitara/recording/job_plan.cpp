@@ -1,6 +1,7 @@
 // The job's first stage: every source read and cut into named tracks before anything is
 // recorded.
 #include <algorithm>
+#include <tuple>
 
 #include "recording_core.h"
 
@@ -72,10 +73,13 @@ std::vector<text::TrackRange> PlanSourceTracks(const text::PreparedText& text, i
   const std::string_view sjis = text.sjis;
   const bool byLength = settings.split.minutes > 0;
   const bool nearLimit = MayPassLimit(text::CountSpoken(sjis), formatCode, config.wavLimitBytes);
+  // A book is navigated by its headings, each of which begins a file where it can, and no file
+  // of it may run an hour.
+  const bool book = settings.daisyBook;
   text::TrackPlanRequest request;
-  request.atHeadings = settings.split.atHeadings;
+  request.atHeadings = settings.split.atHeadings || book;
   if (usedPace) *usedPace = kTypicalPace;
-  if (!byLength && !nearLimit) return text::PlanTracks(sjis, text.headings, request);
+  if (!byLength && !nearLimit && !book) return text::PlanTracks(sjis, text.headings, request);
 
   // Measured only when the answer can change the plan; voice 2 only when it speaks.
   const VoicePace measured = platform.MeasuredPace(std::nullopt);
@@ -95,6 +99,7 @@ std::vector<text::TrackRange> PlanSourceTracks(const text::PreparedText& text, i
     return pace;
   };
   if (byLength) request.targetCharacters = LengthForMinutes(weigh(kTypicalPace), settings.split.minutes);
+  if (book) request.maxCharacters = LengthForMinutes(weigh(kTypicalPace), kBookFileMinutes);
   if (!nearLimit) return text::PlanTracks(sjis, text.headings, request);
 
   // Without a measurement the slowest pace keeps every file under the limit; its heavier
@@ -102,6 +107,10 @@ std::vector<text::TrackRange> PlanSourceTracks(const text::PreparedText& text, i
   const std::size_t unlimited = text::PlanTracks(sjis, text.headings, request).size();
   const VoicePace pace = weigh(kSlowestPace);
   request.maxCharacters = MaxTrackLength(pace, formatCode, config.wavLimitBytes);
+  if (book) {
+    const double hour = LengthForMinutes(pace, kBookFileMinutes);
+    if (request.maxCharacters <= 0 || hour < request.maxCharacters) request.maxCharacters = hour;
+  }
   std::vector<text::TrackRange> tracks = text::PlanTracks(sjis, text.headings, request);
   splitForLimit = tracks.size() > unlimited;
   return tracks;
@@ -113,6 +122,7 @@ JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, Job
   plan.voice2 = config.settings.voice2;
   plan.mp3 = IsMp3Quality(config.settings.qualityPosition);
   plan.formatCode = JobFormatCode(config.settings.qualityPosition);
+  plan.book = config.settings.daisyBook;
   std::set<std::string> claimed;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     PlannedSource planned;
@@ -127,10 +137,25 @@ JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, Job
       plan.cancelled = true;
       return plan;
     }
+    if (plan.book) {
+      BookPlace place;
+      std::tie(place.title, place.creator) = BookTitleOf(sources[i], planned.text, platform.Now());
+      PrepareBookText(planned.text, place.title);
+      planned.book = std::move(place);
+    }
     VoicePace pace;
     const std::vector<text::TrackRange> ranges =
         PlanSourceTracks(planned.text, plan.formatCode, config, platform, planned.splitForLimit, &pace);
-    const auto [paths, stamped] = ChooseTrackPaths(sources[i], ranges.size(), plan.mp3, config, platform, &claimed);
+    std::vector<std::string> paths;
+    bool stamped = false;
+    if (planned.book) {
+      std::tie(planned.book->folder, stamped) = ChooseBookFolder(sources[i], config, platform, &claimed);
+      planned.book->building = BuildingFolderOf(planned.book->folder);
+      claimed.insert(FoldedPath(planned.book->folder));
+      for (std::size_t k = 1; k <= ranges.size(); ++k) paths.push_back(planned.book->building + "\\" + BookAudioName(k));
+    } else {
+      std::tie(paths, stamped) = ChooseTrackPaths(sources[i], ranges.size(), plan.mp3, config, platform, &claimed);
+    }
     if (stamped && !sources[i].clipboard) platform.Sleep(kTimeStampPauseMs);
 
     planned.firstTrack = plan.tracks.size();
@@ -148,6 +173,7 @@ JobPlan PlanJob(const std::vector<Source>& sources, const JobConfig& config, Job
           std::string_view(planned.text.sjis).substr(ranges[k].begin, ranges[k].end - ranges[k].begin);
       track.spoken = text::SpokenCharacters(piece);
       track.estimatedSeconds = EstimatedSeconds(text::CountSpoken(piece), pace);
+      if (plan.book) track.sentences = text::SentenceRanges(planned.text.sjis, ranges[k]);
       while (nextHeading < headings.size() && headings[nextHeading].begin < ranges[k].end) {
         if (headings[nextHeading].begin >= ranges[k].begin) track.headings.push_back(headings[nextHeading]);
         ++nextHeading;

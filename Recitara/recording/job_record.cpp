@@ -11,6 +11,7 @@ namespace recording {
 
 std::u16string TrackSpeech(const JobPlan& plan, std::size_t track) {
   const PlannedTrack& t = plan.tracks[track];
+  if (plan.book) return text::MarkedTrackText(plan.sources[t.source].text, t.sentences, plan.voice2);
   return text::TrackText(plan.sources[t.source].text, t.range, plan.voice2);
 }
 
@@ -96,6 +97,8 @@ public:
     for (std::size_t s = 0; s < results_.size(); ++s) {
       SourceResult& result = results_[s];
       if (result.finished) outcome_.recorded.push_back(result.position);
+      if (result.finished && plan_.sources[s].book) result.book = plan_.sources[s].book->folder;
+      if (outcome_.firstFile.empty() && !result.book.empty()) outcome_.firstFile = result.book;
       if (outcome_.firstFile.empty() && !result.files.empty()) outcome_.firstFile = result.files.front().path;
       outcome_.tracks += result.files.size();
       if (result.finished || !result.files.empty()) outcome_.sources.push_back(std::move(result));
@@ -143,14 +146,25 @@ private:
   }
 
   // Whether every output took the track, or the source; false once one was cancelled (the
-  // job is then cancelled) or the job is ending, and no later output is called.
+  // job is then cancelled), failed (the job fails, its other recordings stopped) or the job
+  // is ending, and no later output is called.
   template <typename Call>
-  bool AllOutputs(Call call) {
+  bool AllOutputs(const PlannedSource& source, Call call) {
     for (SourceOutput* output : outputs_) {
       if (Ending()) return false;
-      if (call(*output) == SourceOutput::Step::Cancelled) {
-        Cancel();
-        return false;
+      switch (call(*output)) {
+        case SourceOutput::Step::Done: break;
+        case SourceOutput::Step::Cancelled: Cancel(); return false;
+        case SourceOutput::Step::Failed: {
+          bool first = false;
+          {
+            const Lock lock(mutex_);
+            first = BeginEnding(JobEnd::Failed);
+            if (first && source.book) outcome_.bookNotMade = source.book->folder;
+          }
+          if (first && several_) platform_.StopRecordings();
+          return false;
+        }
       }
     }
     return true;
@@ -160,7 +174,8 @@ private:
     const PlannedTrack& track = plan_.tracks[index];
     PlannedSource& source = plan_.sources[track.source];
     TrackFile file{index, track.wavPath,
-                   platform_.Record(track.wavPath, spoken, plan_.voice2.has_value(), plan_.formatCode)};
+                   plan_.book ? platform_.RecordMarked(track.wavPath, spoken, plan_.formatCode, track.sentences.size())
+                              : platform_.Record(track.wavPath, spoken, plan_.voice2.has_value(), plan_.formatCode)};
     switch (file.recording.end) {
       case RecordEnd::Stopped:
         // The finished tracks stay; the one the cancel (or a failure elsewhere) cut short goes.
@@ -203,7 +218,8 @@ private:
         return;
       }
     }
-    const bool taken = AllOutputs([&](SourceOutput& output) { return output.TrackWritten(plan_, file, platform_); });
+    const bool taken =
+        AllOutputs(source, [&](SourceOutput& output) { return output.TrackWritten(plan_, file, platform_); });
     std::vector<TrackFile>* files = nullptr;
     {
       const Lock lock(mutex_);
@@ -213,7 +229,8 @@ private:
       if (taken && !ending_ && ++written_[track.source] == source.trackCount) files = &results_[track.source].files;
     }
     if (!files) return;
-    if (!AllOutputs([&](SourceOutput& output) { return output.SourceWritten(plan_, source, *files, platform_); }))
+    if (!AllOutputs(source,
+                    [&](SourceOutput& output) { return output.SourceWritten(plan_, source, *files, platform_); }))
       return;
     {
       const Lock lock(mutex_);
@@ -239,6 +256,33 @@ private:
   std::optional<JobEnd> ending_;
   std::exception_ptr error_;
 };
+
+// A book is whole or not at all: what an unfinished one recorded goes with its building
+// folder, and the outcome keeps only the finished books and their files.
+void DropUnfinishedBooks(const JobPlan& plan, JobOutcome& outcome, JobPlatform& platform) {
+  std::vector<SourceResult> kept;
+  for (const PlannedSource& source : plan.sources) {
+    const auto result = std::find_if(outcome.sources.begin(), outcome.sources.end(),
+                                     [&](const SourceResult& r) { return r.position == source.position; });
+    if (result != outcome.sources.end() && result->finished) {
+      kept.push_back(std::move(*result));
+      continue;
+    }
+    platform.RemoveFolder(source.book->building);
+    // The file that could not be written whole went with it: the book is what failed.
+    if (!outcome.incompleteFile.empty() && outcome.incompleteFile.rfind(source.book->building + "\\", 0) == 0) {
+      outcome.incompleteFile.clear();
+      outcome.bookNotMade = source.book->folder;
+    }
+  }
+  outcome.sources = std::move(kept);
+  outcome.tracks = 0;
+  outcome.firstFile.clear();
+  for (const SourceResult& result : outcome.sources) {
+    outcome.tracks += result.files.size();
+    if (outcome.firstFile.empty()) outcome.firstFile = result.book;
+  }
+}
 
 }  // namespace
 
@@ -276,12 +320,27 @@ JobOutcome RunRecordingJob(const std::vector<Source>& sources, const JobConfig& 
     outcome.skipped = plan.skipped;
     return outcome;
   }
+  if (plan.book) {
+    for (std::size_t s = 0; s < plan.sources.size(); ++s) {
+      if (platform.CreateFolder(plan.sources[s].book->building)) continue;
+      for (std::size_t made = 0; made < s; ++made) platform.RemoveFolder(plan.sources[made].book->building);
+      JobOutcome outcome;
+      outcome.end = JobEnd::Failed;
+      outcome.skipped = plan.skipped;
+      outcome.bookNotMade = plan.sources[s].book->folder;
+      return outcome;
+    }
+  }
   TrackQueue queue(plan, config.workers);
   Mp3Output mp3(config.converterPath);
+  DaisyOutput daisy(config);
   std::vector<SourceOutput*> outputs;
   if (plan.mp3) outputs.push_back(&mp3);
+  if (plan.book) outputs.push_back(&daisy);
   JobOutcome outcome = RecordPlan(plan, queue, outputs, platform, config.workers);
   outcome.converterMissing = mp3.missing;
+  outcome.marksMissing = daisy.marksMissing;
+  if (plan.book) DropUnfinishedBooks(plan, outcome, platform);
   if (outcome.end != JobEnd::Finished) return outcome;
 
   platform.Sleep(kFinalPauseMs);

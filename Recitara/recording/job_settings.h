@@ -40,6 +40,8 @@ struct JobSettings {
   std::optional<text::Voice2Settings> voice2;  // voice 2 on: every track's text is SAPI XML
   TrackSplit split;
   std::optional<text::AozoraRuby> aozora;  // the clean-up on, and what a ruby speaks
+  // Each source becomes a DAISY 2.02 talking book instead of a row of audio files.
+  bool daisyBook = false;
   // The user's readings, read once for the job; null without any.
   std::shared_ptr<const text::DictionaryMatcher> dictionary;
 

@@ -5,7 +5,8 @@
 # and into the program.
 add_library(recitara_recording_core STATIC ${CMAKE_CURRENT_LIST_DIR}/recording_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_plan.cpp ${CMAKE_CURRENT_LIST_DIR}/job_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/job_outputs.cpp ${CMAKE_CURRENT_LIST_DIR}/daisy_book.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/job_outputs.cpp ${CMAKE_CURRENT_LIST_DIR}/job_book.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/daisy_book.cpp)
 target_include_directories(recitara_recording_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The speech library's format table gives a track's bytes a second.
 target_include_directories(recitara_recording_core PRIVATE ${CMAKE_SOURCE_DIR}/HFSpeech)

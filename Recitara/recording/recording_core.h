@@ -157,8 +157,15 @@ enum class RecordEnd { Complete, Stopped, Incomplete };
 
 // What one recording call wrote.
 struct TrackRecording {
+  TrackRecording() = default;
+  TrackRecording(RecordEnd end_, long long bytes_, std::vector<long long> marks_ = {})
+      : end(end_), bytes(bytes_), marks(std::move(marks_)) {}
   RecordEnd end = RecordEnd::Complete;
   long long bytes = -1;  // the wave file's size as the call left it; -1 when there is none
+  // A book's track: where the voice reached the mark before each sentence, as byte offsets
+  // in the file's sample data; -1 for a mark it did not report (or every one, for a voice
+  // that reports none).
+  std::vector<long long> marks;
 };
 
 // What the job needs from the platform. Every call is made from one of the job's workers,
@@ -184,6 +191,35 @@ public:
   // Speaks the text with the job's voice into the wave file; returns when it is written, or
   // within a second of a cancel request, which stops the voice, or of StopRecordings.
   virtual TrackRecording Record(const std::string& wavPath, const std::u16string& text, bool xml, int formatCode) = 0;
+  // Record for a book's track: the text is SAPI XML with the marks <bookmark mark="0"/> to
+  // `marks` - 1, and the recording also says where each was reached. A platform that cannot
+  // tell records as Record does and leaves them unknown.
+  virtual TrackRecording RecordMarked(const std::string& wavPath, const std::u16string& text, int formatCode,
+                                      std::size_t marks) {
+    (void)marks;
+    return Record(wavPath, text, true, formatCode);
+  }
+  // The length of an audio file of a book as a player takes it (a wave file by its header, an
+  // MP3 by its frames); nothing when it cannot be read.
+  virtual std::optional<double> AudioSeconds(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
+  // A book is made in a folder of its own and moved into place whole. A platform without
+  // folders makes no book.
+  virtual bool CreateFolder(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  // False when it could not be moved; nothing exists at `to` before.
+  virtual bool MoveFolder(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return false;
+  }
+  // Removes the files directly inside the folder, then the folder: a book's folder holds no
+  // other.
+  virtual void RemoveFolder(const std::string& path) { (void)path; }
   // Stops every recording running now, as a cancel would (each returns Stopped), without
   // asking to cancel: a job of several workers calls it when one track failed, so that the
   // others do not go on for nothing. A platform that records one at a time is never asked;
@@ -204,6 +240,10 @@ public:
   virtual ProcessRun RunProcess(const std::string& commandLine) = 0;
 };
 
+// The files of a book stay well under the hour past which some players drift on an MP3; the
+// plan's estimate of a voice's pace may be off by a few minutes.
+inline constexpr int kBookFileMinutes = 45;
+
 struct JobConfig {
   std::string dataFolder;
   std::string converterPath;
@@ -212,6 +252,8 @@ struct JobConfig {
   JobSettings settings;
   // How many tracks are recorded at once.
   std::size_t workers = 1;
+  // The program and its version, as a book names what made it.
+  std::string generator = "Recitara";
 };
 
 // Failed: a recording could not be written whole (the stream refused to grow, the disk is
@@ -224,6 +266,8 @@ enum class JobEnd { Finished = 1, Cancelled = 2, Failed = 3 };
 
 struct PlannedTrack {
   std::size_t source = 0;  // in JobPlan::sources
+  // A book's track: its sentences, each of which its text marks, in order and covering it.
+  std::vector<text::TrackRange> sentences;
   std::size_t number = 1;  // 1-based, within its source
   text::TrackRange range;  // of its source's prepared text
   std::vector<text::AozoraHeading> headings;  // those that stand in it, as offsets of the source's text
@@ -232,8 +276,18 @@ struct PlannedTrack {
   double estimatedSeconds = 0;
 };
 
+// Where a source's talking book goes and what it is called (Shift_JIS). Its tracks are
+// recorded into `building`, beside `folder`, which takes its place once the book is whole.
+struct BookPlace {
+  std::string folder;
+  std::string building;
+  std::string title;
+  std::string creator;  // empty when the text does not say
+};
+
 struct PlannedSource {
   std::size_t position = 0;  // in the job's sources
+  std::optional<BookPlace> book;
   Source source;
   text::PreparedText text;  // released once the source is finished
   std::size_t firstTrack = 0;  // in JobPlan::tracks
@@ -245,6 +299,7 @@ struct PlannedSource {
 struct JobPlan {
   int formatCode = 0;
   bool mp3 = false;
+  bool book = false;  // every source becomes a talking book
   std::optional<text::Voice2Settings> voice2;  // each track's text is marked up for it
   std::size_t sourceCount = 0;                 // the job's sources, those skipped too
   std::vector<PlannedSource> sources;
@@ -273,6 +328,25 @@ std::pair<std::vector<std::string>, bool> ChooseTrackPaths(const Source& source,
 // A path as the job compares it with the names it has given: ASCII letters folded, the
 // bytes of double-byte characters as they are.
 std::string FoldedPath(std::string_view path);
+
+// The book of a source: its folder named as its recording would be, without an extension
+// (the plain name, or the time-stamped one when the plain is taken), and whether it is
+// time-stamped. A name is taken when anything stands there or at its building folder, or the
+// job has given it already (`claimed`, folded). The building folder is the name and ".tmp".
+std::pair<std::string, bool> ChooseBookFolder(const Source& source, const JobConfig& config, JobPlatform& platform,
+                                              const std::set<std::string>* claimed = nullptr);
+std::string BuildingFolderOf(const std::string& bookFolder);
+// A book's audio file k (1-based) in its folder: "a001.wav", ..., lower-case 8.3 names.
+std::string BookAudioName(std::size_t k);
+// The title and author a book takes from its text: an Aozora text's first two lines with
+// something on them (title, author); for any other text the file name without its extension,
+// or for the clipboard "クリップボードのテキスト" and the date, with no author. Shift_JIS.
+std::pair<std::string, std::string> BookTitleOf(const Source& source, const text::PreparedText& text,
+                                                const LocalTime& now);
+// A text that is no Aozora text has its title put before it as a line of its own, so that a
+// book's first sentence is always its title as spoken, and takes the headings that a plain
+// text plainly has. An Aozora text is left as it is.
+void PrepareBookText(text::PreparedText& text, const std::string& title);
 
 // Reads, decodes and cuts every source in order and names every track. A source that cannot
 // be read is skipped. After each source is decoded the cancel request is looked at: a
@@ -319,7 +393,9 @@ struct TrackFile {
 // A worker that finds the job ending (a cancel, a failure elsewhere) makes no new call.
 class SourceOutput {
 public:
-  enum class Step { Done, Cancelled };
+  // Failed: what the output makes could not be made (a book that could not be written); the
+  // job ends as failed.
+  enum class Step { Done, Cancelled, Failed };
   virtual ~SourceOutput() = default;
   // May replace the track's file (`file.path` then names what stays).
   virtual Step TrackWritten(const JobPlan& plan, TrackFile& file, JobPlatform& platform) = 0;
@@ -346,8 +422,26 @@ private:
   std::string converterPath_;
 };
 
+// Each source's talking book, made once its last track is written: the ncc.html, SMIL files
+// and content document written into the building folder beside the audio, which then moves
+// into place. A sentence whose mark the voice did not report joins the one before it, and a
+// heading whose mark is missing joins the section before it, so a book is always whole;
+// `marksMissing` says that happened.
+class DaisyOutput final : public SourceOutput {
+public:
+  DaisyOutput(const JobConfig& config) : config_(config) {}
+  Step TrackWritten(const JobPlan&, TrackFile&, JobPlatform&) override { return Step::Done; }
+  Step SourceWritten(const JobPlan& plan, const PlannedSource& source, std::vector<TrackFile>& files,
+                     JobPlatform& platform) override;
+  std::atomic<bool> marksMissing{false};
+
+private:
+  const JobConfig& config_;
+};
+
 struct SourceResult {
   std::size_t position = 0;      // in the job's sources
+  std::string book;              // a talking book: its folder, once it is in place
   std::vector<TrackFile> files;  // the tracks it kept, in order
   bool finished = false;         // every track written and every output made
 };
@@ -360,7 +454,9 @@ struct JobOutcome {
   std::size_t tracks = 0;             // track files made, one for each source that was not cut
   bool splitForLimit = false;         // a source was cut only to keep its files under the limit
   std::string incompleteFile;         // when it failed: the wave file that holds only part of its text
-  std::string firstFile;              // the first file it made and kept (a track's wave or MP3); none: empty
+  std::string bookNotMade;            // when it failed: the book that could not be made
+  std::string firstFile;              // the first file it made and kept (a track's wave or MP3, a book's folder); none: empty
+  bool marksMissing = false;          // a book's voice did not tell where some sentences began
   std::vector<SourceResult> sources;  // what each source that got so far left
 };
 

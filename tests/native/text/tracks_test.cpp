@@ -440,3 +440,82 @@ TEST(Tracks, RealWorksKeepTheirHeadingsThroughTheDictionary) {
 #endif
 
 }  // namespace
+
+// ---- A book's sentences and the marks before them ----
+
+namespace {
+
+std::string SjisToUtf8(const std::string& sjis) { return Utf16ToUtf8(SjisToUtf16(sjis)); }
+const std::string kMark = "\xF0\x40";
+
+std::vector<std::string> SentencesOf(const std::string& utf8) {
+  const std::string s = S(utf8.c_str());
+  const std::vector<TrackRange> ranges = SentenceRanges(s, {0, s.size(), false});
+  std::vector<std::string> out;
+  for (const TrackRange& r : ranges) out.push_back(SjisToUtf8(Piece(s, r)));
+  return out;
+}
+
+}  // namespace
+
+TEST(BookSentences, EndAtSentenceMarksAndLineEndsWithWhatFollowsThem) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {"一つ。二つ！三つ？", {"一つ。", "二つ！", "三つ？"}},
+      // The closing brackets and the white space after a sentence go with it.
+      {"「はい。」と言った。\r\n\r\n　次の段落。", {"「はい。」", "と言った。\r\n\r\n　", "次の段落。"}},
+      // A line without a mark (a heading, verse) is a sentence by itself.
+      {"第一章　旅\r\n本文です。", {"第一章　旅\r\n", "本文です。"}},
+      // What comes before the first spoken character goes with the first, a silent tail with the last.
+      {"\r\n\r\n　始め。終わり。\r\n」\r\n", {"\r\n\r\n　始め。", "終わり。\r\n」\r\n"}},
+      // Marks with nothing spoken before them cut nothing.
+      {"。。あ。", {"。。あ。"}},
+      {"", {""}},
+      {"\r\n　\r\n", {"\r\n　\r\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SentencesOf(c.text), c.sentences) << c.text;
+}
+
+TEST(BookSentences, CoverTheTrackAndKnowWhereABracketIsOpen) {
+  const std::string s = S("前。「一つ目。二つ目。」後。");
+  // A track that begins after 前。, as the plan would give it.
+  const TrackRange track{S("前。").size(), s.size(), false};
+  const std::vector<TrackRange> r = SentenceRanges(s, track);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r.front().begin, track.begin);
+  EXPECT_EQ(r.back().end, track.end);
+  EXPECT_EQ(SjisToUtf8(Piece(s, r[0])), "「一つ目。");
+  EXPECT_FALSE(r[0].insideQuote);
+  EXPECT_TRUE(r[1].insideQuote);
+  EXPECT_FALSE(r[2].insideQuote);
+  for (std::size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k].begin, r[k - 1].end);
+}
+
+TEST(BookSentences, MarkedTextPutsAMarkBeforeEachSentenceOutsideTheSecondVoice) {
+  PreparedText p;
+  p.sjis = S("A&B<C>。「一つ目。二つ目。」\r\n");
+  const std::vector<TrackRange> r = SentenceRanges(p.sjis, {0, p.sjis.size(), false});
+  ASSERT_EQ(r.size(), 3u);
+  // Without voice 2 the text is still XML: escaped, and marked.
+  EXPECT_EQ(Utf16ToUtf8(MarkedTrackText(p, r, std::nullopt)),
+            "<bookmark mark=\"0\"/>A&amp;B&lt;C&gt;。<bookmark mark=\"1\"/>「一つ目。<bookmark mark=\"2\"/>二つ目。」\r\n");
+  const Voice2Settings v2{"Voice Two", 20, 0, 10};
+  const std::string open = SjisToUtf8(OpeningTags(v2)), close(kClosingTags);
+  // Each sentence is its own group: the second reopens what the first left open.
+  EXPECT_EQ(Utf16ToUtf8(MarkedTrackText(p, r, v2)), "<bookmark mark=\"0\"/>A&amp;B&lt;C&gt;。<bookmark mark=\"1\"/>" +
+                                                        open + "一つ目。" + close + "<bookmark mark=\"2\"/>" + open +
+                                                        "二つ目。" + close + "\r\n");
+}
+
+TEST(BookSentences, MarkedTextKeepsEachGaijiWithItsSentence) {
+  PreparedText p;
+  p.sjis = S("一") + kMark + S("。二") + kMark + S("。");
+  p.gaiji = {{S("一").size(), U'\U00020B9F', 0}, {S("一").size() + 2 + S("。二").size(), U'\u9DD7', 0}};
+  const std::vector<TrackRange> r = SentenceRanges(p.sjis, {0, p.sjis.size(), false});
+  ASSERT_EQ(r.size(), 2u);
+  // Only the second sentence: its mark takes the second character.
+  EXPECT_EQ(MarkedTrackText(p, {r[1]}, std::nullopt), u"<bookmark mark=\"0\"/>二\u9DD7。");
+  EXPECT_EQ(MarkedTrackText(p, r, std::nullopt), u"<bookmark mark=\"0\"/>一\U00020B9F。<bookmark mark=\"1\"/>二\u9DD7。");
+}
