@@ -156,7 +156,10 @@ std::uint32_t Le32(std::string_view b, std::size_t at) {
 }
 }  // namespace
 
-std::optional<double> WaveSeconds(std::string_view b) {
+std::optional<double> WaveSeconds(std::string_view b) { return WaveSecondsOfFile(b, b.size()); }
+
+std::optional<double> WaveSecondsOfFile(std::string_view b, unsigned long long fileSize) {
+  if (fileSize < b.size()) fileSize = b.size();
   if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return std::nullopt;
   std::uint32_t perSecond = 0;
   for (std::uint64_t at = 12; at + 8 <= b.size();) {
@@ -167,13 +170,54 @@ std::optional<double> WaveSeconds(std::string_view b) {
     if (id == "data") {
       if (!perSecond) return std::nullopt;
       // A writer that never went back to fill the size in leaves what the file holds.
-      const std::uint64_t held = b.size() - body;
+      const std::uint64_t held = fileSize > body ? fileSize - body : 0;
       const std::uint64_t bytes = size && size <= held ? size : held;
       return static_cast<double>(bytes) / perSecond;
     }
     at = body + size + (size & 1);
   }
   return std::nullopt;
+}
+
+std::optional<double> Mp3Seconds(std::string_view b) {
+  std::size_t at = 0;
+  // An ID3v2 tag first: ten bytes, then a size of four seven-bit bytes.
+  if (b.size() >= 10 && b.substr(0, 3) == "ID3") {
+    std::size_t size = 0;
+    for (std::size_t k = 6; k < 10; ++k) size = size << 7 | (static_cast<unsigned char>(b[k]) & 0x7Fu);
+    at = 10 + size + ((static_cast<unsigned char>(b[5]) & 0x10u) ? 10 : 0);
+  }
+  static constexpr int kBitrates[2][16] = {
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},  // MPEG-1 layer III
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};     // MPEG-2 and 2.5
+  static constexpr int kRates[3] = {44100, 48000, 32000};
+  double seconds = 0;
+  std::size_t frames = 0;
+  while (at + 4 <= b.size()) {
+    const auto h1 = static_cast<unsigned char>(b[at + 1]), h2 = static_cast<unsigned char>(b[at + 2]);
+    const bool sync = static_cast<unsigned char>(b[at]) == 0xFF && (h1 & 0xE0) == 0xE0;
+    const int version = (h1 >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    const int layer = (h1 >> 1) & 3;    // 1: layer III
+    const int bitrateIndex = h2 >> 4, rateIndex = (h2 >> 2) & 3;
+    if (!sync || version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) break;
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[rateIndex] / (mpeg1 ? 1 : version == 2 ? 2 : 4);
+    const int bitrate = kBitrates[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
+    const std::size_t length = static_cast<std::size_t>((mpeg1 ? 144 : 72) * bitrate / rate + ((h2 >> 1) & 1));
+    const int samples = mpeg1 ? 1152 : 576;
+    // The encoder's own first frame, holding its tag, is no sound to a player that reads it.
+    // Its name stands right after the side information, whose size depends on the version
+    // and whether the sound is mono.
+    const bool mono = (static_cast<unsigned char>(b[at + 3]) >> 6) == 3;
+    const std::size_t named = at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const std::string_view name = named + 4 <= b.size() ? b.substr(named, 4) : std::string_view();
+    const bool tag = frames == 0 && (name == "Xing" || name == "Info");
+    if (!tag) seconds += static_cast<double>(samples) / rate;
+    ++frames;
+    at += length;
+  }
+  if (frames == 0) return std::nullopt;
+  return seconds;
 }
 
 std::string KanaPaceSample() {

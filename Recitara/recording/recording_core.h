@@ -129,6 +129,13 @@ bool MayPassLimit(const text::SpokenMix& mix, int formatCode, unsigned long long
 // The length of the speech in a wave file's bytes, from its format and data chunks; nothing
 // when they cannot be found. What measures a voice's pace.
 std::optional<double> WaveSeconds(std::string_view bytes);
+// The same from the start of a file (its header at least) and the file's size, for a file too
+// large to read whole.
+std::optional<double> WaveSecondsOfFile(std::string_view head, unsigned long long fileSize);
+// The length of an MP3 file's sound as a player counts it: its layer III frames from the
+// start (after an ID3v2 tag) to the first that is none, less the encoder's tag frame; nothing
+// when it holds no frame.
+std::optional<double> Mp3Seconds(std::string_view bytes);
 // The samples a voice's pace is measured on (Shift_JIS), natural prose each heavy in one
 // kind: a sentence nearly all kana, a run of kanji compounds, and short kana sentences full
 // of commas and sentence ends.

@@ -328,3 +328,67 @@ TEST(BookJob, NoFileOfABookRunsAnHour) {
 }
 
 }  // namespace
+
+namespace {
+
+// One MPEG frame header and its body: MPEG-1 layer III at 128 kbit/s and 48 kHz (384 bytes,
+// 1152 samples), or MPEG-2 at 64 kbit/s and 24 kHz (192 bytes, 576 samples); stereo.
+std::string Frame(bool mpeg1, const char* tag = nullptr) {
+  const std::size_t length = mpeg1 ? 384 : 192;
+  std::string f(length, '\0');
+  f[0] = '\xFF';
+  f[1] = mpeg1 ? '\xFB' : '\xF3';
+  f[2] = mpeg1 ? '\x94' : '\x84';
+  f[3] = '\x00';
+  if (tag) f.replace(4 + (mpeg1 ? 32 : 17), 4, tag);
+  return f;
+}
+
+std::string Frames(int n, bool mpeg1) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += Frame(mpeg1);
+  return out;
+}
+
+}  // namespace
+
+TEST(BookAudio, AnMp3IsAsLongAsItsFramesLessTheEncodersTag) {
+  const double frame1 = 1152.0 / 48000, frame2 = 576.0 / 24000;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"frames", Frames(100, true), 100 * frame1},
+      {"MPEG-2", Frames(10, false), 10 * frame2},
+      {"the encoder's tag frame", Frame(true, "Info") + Frames(50, true), 50 * frame1},
+      {"a Xing tag", Frame(true, "Xing") + Frames(50, true), 50 * frame1},
+      // An ID3v2 tag of 20 bytes first; an ID3v1 tag at the end ends the frames.
+      {"ID3 tags", std::string("ID3\x03\x00\x00\x00\x00\x00\x14", 10) + std::string(20, 'x') + Frames(3, true) +
+                       "TAG" + std::string(125, ' '),
+       3 * frame1},
+      {"a cut last frame counts", Frames(2, true) + Frame(true).substr(0, 100), 3 * frame1},
+      {"no frame", std::string("not an mp3 at all"), std::nullopt},
+      {"empty", std::string(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> got = Mp3Seconds(c.bytes);
+    ASSERT_EQ(got.has_value(), c.seconds.has_value()) << c.what;
+    if (got) {
+      EXPECT_NEAR(*got, *c.seconds, 1e-9) << c.what;
+    }
+  }
+}
+
+TEST(BookAudio, AWaveFileTooLargeToReadIsMeasuredFromItsHeaderAndSize) {
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::string head = "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) +
+                           le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4) + "data";
+  // The data chunk's size, then the first bytes of its sound: the rest is not read.
+  EXPECT_DOUBLE_EQ(*WaveSecondsOfFile(head + le32(441000) + std::string(100, '\0'), head.size() + 4 + 441000), 10.0);
+  // A size never filled in: what the file holds.
+  EXPECT_DOUBLE_EQ(*WaveSecondsOfFile(head + le32(0) + std::string(100, '\0'), head.size() + 4 + 88200), 2.0);
+}
