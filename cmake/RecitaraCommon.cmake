@@ -88,19 +88,17 @@ if(WIN32 OR RECITARA_NATIVE32)
   endif()
 endif()
 
-# The Aozora Bunko texts that the native tests and benchmarks read sit in ../shared/aozora
-# beside the repository (beside its main checkout, for a work tree). Set here, before any
-# folder that uses it is read.
-if(NOT WIN32)
-  set(aozora_default ${CMAKE_SOURCE_DIR}/../shared/aozora)
-  if(NOT EXISTS ${aozora_default})
-    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute --git-common-dir
-                    OUTPUT_VARIABLE git_common OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(git_common)
-      get_filename_component(main_checkout ${git_common} DIRECTORY)
-      set(aozora_default ${main_checkout}/../shared/aozora)
-    endif()
+# The Aozora Bunko texts that the tests and benchmarks read (the Windows ones through Wine's
+# Z: drive) sit in ../shared/aozora beside the repository (beside its main checkout, for a
+# work tree). Set here, before any folder that uses it is read.
+set(aozora_default ${CMAKE_SOURCE_DIR}/../shared/aozora)
+if(NOT EXISTS ${aozora_default})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute --git-common-dir
+                  OUTPUT_VARIABLE git_common OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(git_common)
+    get_filename_component(main_checkout ${git_common} DIRECTORY)
+    set(aozora_default ${main_checkout}/../shared/aozora)
   endif()
-  get_filename_component(aozora_default ${aozora_default} ABSOLUTE)
-  set(RECITARA_AOZORA_DIR ${aozora_default} CACHE PATH "Folder of the Aozora Bunko test texts (works/, edge/)")
 endif()
+get_filename_component(aozora_default ${aozora_default} ABSOLUTE)
+set(RECITARA_AOZORA_DIR ${aozora_default} CACHE PATH "Folder of the Aozora Bunko test texts (works/, edge/)")

@@ -456,10 +456,12 @@ std::u16string MarkedTrackText(const PreparedText& text, const std::vector<Track
   if (!sentences.empty() && sentences.back().end > sentences.front().begin)
     out.reserve(sentences.back().end - sentences.front().begin + 24 * sentences.size());
   std::string piece;
+  const std::u16string openTags = voice2 ? SjisToUtf16(OpeningTags(*voice2)) : std::u16string();
   for (std::size_t k = 0; k < sentences.size(); ++k) {
     const std::size_t end = std::min(sentences[k].end, whole.size());
     const std::size_t begin = std::min(sentences[k].begin, end);
-    for (char d : "<bookmark mark=\"" + std::to_string(k) + "\"/>") out.push_back(static_cast<char16_t>(d));
+    std::u16string mark;
+    for (char d : "<bookmark mark=\"" + std::to_string(k) + "\"/>") mark.push_back(static_cast<char16_t>(d));
     const auto first = std::lower_bound(text.gaiji.begin(), text.gaiji.end(), begin,
                                         [](const AozoraGaiji& g, std::size_t at) { return g.offset < at; });
     const std::size_t firstGaiji = static_cast<std::size_t>(first - text.gaiji.begin());
@@ -467,9 +469,14 @@ std::u16string MarkedTrackText(const PreparedText& text, const std::vector<Track
     if (voice2) {
       if (sentences[k].insideQuote) piece.append("\x81\x75");
       piece.append(whole.substr(begin, end - begin));
-      out += MarkVoice2ToUtf16(piece, *voice2, text.gaiji, firstGaiji);
+      const std::u16string marked = MarkVoice2ToUtf16(piece, *voice2, text.gaiji, firstGaiji);
+      // A voice reaches a mark that stands between its groups as the group before it ends,
+      // before the pause that ends it; inside the group, the mark is where its first sound is.
+      const std::size_t inside = marked.compare(0, openTags.size(), openTags) == 0 ? openTags.size() : 0;
+      out.append(marked, 0, inside).append(mark).append(marked, inside, std::u16string::npos);
       continue;
     }
+    out += mark;
     // &, < and > are single bytes that no double-byte character holds as its second byte.
     for (char b : whole.substr(begin, end - begin)) {
       switch (b) {

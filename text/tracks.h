@@ -102,8 +102,8 @@ std::vector<TrackRange> SentenceRanges(std::string_view sjis, TrackRange range);
 // What a track speaks with a SAPI bookmark before each of its sentences, <bookmark mark="k"/>
 // before the k-th (from 0): always SAPI XML, the text escaped. With voice 2 each sentence is
 // marked up by itself, reopening a bracket an earlier one left open and closing its own, so
-// that no mark stands inside the second voice's elements and the voice says what TrackText
-// would have it say.
+// that the voice says what TrackText would have it say; a sentence that begins in the second
+// voice has its mark just inside that voice's opening elements, where its first sound is.
 std::u16string MarkedTrackText(const PreparedText& text, const std::vector<TrackRange>& sentences,
                                const std::optional<Voice2Settings>& voice2);
 

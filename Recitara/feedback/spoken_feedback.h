@@ -31,6 +31,13 @@ inline constexpr Announcement kAnnounceRecordingFinished{"テキスト録音が�
 inline constexpr Announcement kAnnounceTracksMade{"テキスト録音が終了しました。%d個のトラックに分けました。", 300};
 inline constexpr Announcement kAnnounceTracksMadeForLimit{
     "テキスト録音が終了しました。WAV形式の上限を超えるため、%d個のトラックに分けました。", 300};
+// A job of talking books ended with success: the book's folder name between the halves when
+// it made one, otherwise how many it made.
+inline constexpr char kAnnounceBookMadeHead[] = "テキスト録音が終了しました。";
+inline constexpr char kAnnounceBookMadeTail[] = "をDAISY図書として保存しました。";
+inline constexpr Announcement kAnnounceBooksMade{"テキスト録音が終了しました。%d冊のDAISY図書を保存しました。", 300};
+// A cancelled job of talking books: how many whole books it kept (none is kept in part).
+inline constexpr Announcement kAnnounceBooksKept{"録音を中止しました。%d冊のDAISY図書を残しました。", 300};
 // The end of a cancelled job: how many files it kept (a track is a file), or that it kept none.
 inline constexpr Announcement kAnnounceRecordingCancelled{"録音を中止しました。%d個のファイルを残しました。", 300};
 inline constexpr Announcement kAnnounceRecordingCancelledNothingKept{"録音を中止しました", 300};

@@ -118,6 +118,61 @@ recording::TrackRecording Win32JobPlatform::Record(const std::string& wavPath, c
   return {end, FileSize(wavPath)};
 }
 
+recording::TrackRecording Win32JobPlatform::RecordMarked(const std::string& wavPath, const std::u16string& text,
+                                                         int formatCode, std::size_t marks) {
+  std::vector<long long> offsets(marks, -1);
+  const recording::RecordEnd end =
+      speech_.RecordMarked(WidePath(wavPath), reinterpret_cast<const wchar_t*>(text.c_str()), mainWindow_, Voice(),
+                           formatCode, RecordingState.cancelEvent.load(), offsets);
+  return {end, FileSize(wavPath), std::move(offsets)};
+}
+
+std::optional<double> Win32JobPlatform::AudioSeconds(const std::string& path) {
+  scoped::FileHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return std::nullopt;
+  const auto whole = static_cast<unsigned long long>(size.QuadPart);
+  const bool mp3 = path.size() >= 4 && _stricmp(path.c_str() + path.size() - 4, ".mp3") == 0;
+  // A wave file's length is in its header; an MP3's is counted frame by frame, and a book's
+  // files stay under an hour, tens of megabytes at most.
+  constexpr unsigned long long kWaveHead = 64 * 1024, kLargestMp3 = 512ull << 20;
+  if (mp3 && whole > kLargestMp3) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(mp3 ? whole : std::min(whole, kWaveHead)), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD piece = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 24));
+    if (!ReadFile(file.get(), bytes.data() + got, want, &piece, nullptr) || piece == 0) break;
+    got += piece;
+  }
+  bytes.resize(got);
+  return mp3 ? recording::Mp3Seconds(bytes) : recording::WaveSecondsOfFile(bytes, whole);
+}
+
+bool Win32JobPlatform::CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+// Never over something that stands there: a book is not written into a folder that exists.
+bool Win32JobPlatform::MoveFolder(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+}
+
+// Only what the job put there: the files directly inside. A folder or a link inside it is no
+// file of a book's and is left, and the folder with it.
+void Win32JobPlatform::RemoveFolder(const std::string& path) {
+  WIN32_FIND_DATAA found{};
+  {
+    scoped::FindHandle search(FindFirstFileA((path + "\\*").c_str(), &found));
+    if (search) {
+      do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        ::DeleteFileA((path + "\\" + found.cFileName).c_str());
+      } while (FindNextFileA(search.get(), &found));
+    }
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
 // The job's event stops every recording that waits on it; the cancel flag stays down, so the
 // job ends as the failure that called for the stop, not as the user's cancel. The event is
 // the job's own and goes with it.

@@ -27,6 +27,12 @@ public:
   bool Decode(const recording::Source& source, const recording::JobSettings& settings, text::PreparedText& text) override;
   recording::TrackRecording Record(const std::string& wavPath, const std::u16string& text, bool xml,
                                    int formatCode) override;
+  recording::TrackRecording RecordMarked(const std::string& wavPath, const std::u16string& text, int formatCode,
+                                         std::size_t marks) override;
+  std::optional<double> AudioSeconds(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool MoveFolder(const std::string& from, const std::string& to) override;
+  void RemoveFolder(const std::string& path) override;
   void StopRecordings() override;
   void AbortRecording() override;
   recording::VoicePace MeasuredPace(const std::optional<text::Voice2Settings>& voice2) override;

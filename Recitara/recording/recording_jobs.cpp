@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_state.h"
+#include "feedback/help_core.h"
 #include "feedback/spoken_feedback.h"
 #include "lists/audio_list.h"
 #include "lists/text_list.h"
@@ -38,6 +39,16 @@ constexpr char kIncompleteMessageHead[] = "録音ファイル「";
 constexpr char kIncompleteMessageTail[] =
     "」に全文を書き込めませんでした。ディスクの空きが足りないか、ファイルが大きくなり過ぎています。"
     "書き込めた所までを残して録音を止めました。";
+
+// The book's folder name goes between the two halves.
+constexpr char kBookNotMadeHead[] = "DAISY図書「";
+constexpr char kBookNotMadeTail[] =
+    "」を作れませんでした。ディスクの空きが足りないか、データフォルダに書き込めません。"
+    "作りかけの図書は残さずに録音を止めました。";
+
+constexpr char kMarksMissingMessage[] =
+    "録音に使った音声が文の位置を知らせなかったため、DAISY図書の一部の文は前の文と一続きで再生されます。"
+    "見出しと文ごとの移動が粗くなることがあります。";
 
 constexpr int kDialogFinished = 1;
 constexpr int kDialogCancelled = static_cast<int>(recording::JobEnd::Cancelled);
@@ -155,7 +166,13 @@ void FinishJob(Job& job, INT_PTR result) {
     SelectAudioFile(job.outcome.firstFile);
     SetFocus(AudioList);
     LastFocus = AudioList;
-    if (!recording::AnnouncesTracks(job.outcome)) {
+    if (job.config.settings.daisyBook && job.outcome.sources.size() == 1) {
+      const std::string& book = job.outcome.sources.front().book;
+      SpeakFeedback((kAnnounceBookMadeHead + book.substr(book.rfind('\\') + 1) + kAnnounceBookMadeTail).c_str(),
+                    kAnnounceBooksMade.pauseMs);
+    } else if (job.config.settings.daisyBook) {
+      SpeakFeedback(kAnnounceBooksMade, static_cast<int>(job.outcome.sources.size()), 0);
+    } else if (!recording::AnnouncesTracks(job.outcome)) {
       SpeakFeedback(kAnnounceRecordingFinished);
     } else {
       const int tracks = static_cast<int>(job.outcome.tracks);
@@ -171,13 +188,22 @@ void FinishJob(Job& job, INT_PTR result) {
     // What the job kept is listed; the focus stays where the user was.
     RefreshAudioList(job.mainWindow);
     SelectAudioFile(job.outcome.firstFile);
-    if (job.outcome.tracks > 0) {
+    if (job.config.settings.daisyBook && !job.outcome.sources.empty()) {
+      SpeakFeedback(kAnnounceBooksKept, static_cast<int>(job.outcome.sources.size()), 0);
+    } else if (job.outcome.tracks > 0) {
       SpeakFeedback(kAnnounceRecordingCancelled, static_cast<int>(job.outcome.tracks), 0);
     } else {
       SpeakFeedback(kAnnounceRecordingCancelledNothingKept);
     }
   }
-  if (result == kDialogFailed) {
+  if (result == kDialogFailed && !job.outcome.bookNotMade.empty()) {
+    // Nothing of that book is left to show; the books finished before it are listed.
+    RefreshAudioList(job.mainWindow);
+    SelectAudioFile(job.outcome.firstFile);
+    const std::string& book = job.outcome.bookNotMade;
+    const std::string text = kBookNotMadeHead + book.substr(book.rfind('\\') + 1) + kBookNotMadeTail;
+    MessageBoxA(job.mainWindow, text.c_str(), kMessageCaption, MB_ICONWARNING);
+  } else if (result == kDialogFailed) {
     const std::string& path = job.outcome.incompleteFile;
     // The message says that what was written is kept: the list shows it, and the file it names
     // is where the user lands when looking for it.
@@ -188,6 +214,7 @@ void FinishJob(Job& job, INT_PTR result) {
   }
   // A cancelled or failed job may have kept wave files for want of the converter too.
   if (job.outcome.converterMissing) MessageBoxA(job.mainWindow, kNoConverterMessage, kMessageCaption, MB_ICONWARNING);
+  if (job.outcome.marksMissing) MessageBoxA(job.mainWindow, kMarksMissingMessage, kMessageCaption, MB_ICONWARNING);
   if (job.paceNotKept) MessageBoxA(job.mainWindow, kPaceNotKeptMessage, kMessageCaption, MB_ICONWARNING);
 }
 
@@ -202,6 +229,7 @@ std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
   job->config.converterPath = recording::ConverterPath(ProgramFolder);
   job->config.wavLimitBytes = RecordingState.wavLimitBytes;
   job->config.settings = CaptureJobSettings(mainWindow);
+  job->config.generator = "Recitara " + recitara::VersionLabel(recitara::kProgramVersion);
   return job;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "recording/recording_core.h"
 #include "scoped_win.h"
@@ -36,6 +37,13 @@ public:
   // `stop` (an event of the caller's, or null) is signalled, leaving the file unfinished.
   recording::RecordEnd Record(const std::wstring& path, const wchar_t* text, HWND owner, const RecordingVoice& voice,
                               bool xml, int formatCode, HANDLE stop = nullptr);
+  // Record for a text with the marks <bookmark mark="0"/> to marks.size() - 1 (SAPI XML):
+  // each entry becomes the byte offset in the file's sample data where the voice reached
+  // its mark, or -1 where it did not say. A library without RecMarksSAPI records with Record
+  // and reports none.
+  recording::RecordEnd RecordMarked(const std::wstring& path, const wchar_t* text, HWND owner,
+                                    const RecordingVoice& voice, int formatCode, HANDLE stop,
+                                    std::vector<long long>& marks);
   // The library's tear-down form: nothing is spoken and no file is touched.
   void Abort(HWND owner, const RecordingVoice& voice, int formatCode);
   // The library's RecPositionSAPI, callable from any thread while this recorder lives; null
@@ -47,5 +55,6 @@ private:
   scoped::Module module_;
   void* rec_ = nullptr;
   void* recEx_ = nullptr;
+  void* recMarks_ = nullptr;
   PositionFn position_ = nullptr;
 };

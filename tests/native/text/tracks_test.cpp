@@ -503,10 +503,11 @@ TEST(BookSentences, MarkedTextPutsAMarkBeforeEachSentenceOutsideTheSecondVoice) 
             "<bookmark mark=\"0\"/>A&amp;B&lt;C&gt;。<bookmark mark=\"1\"/>「一つ目。<bookmark mark=\"2\"/>二つ目。」\r\n");
   const Voice2Settings v2{"Voice Two", 20, 0, 10};
   const std::string open = SjisToUtf8(OpeningTags(v2)), close(kClosingTags);
-  // Each sentence is its own group: the second reopens what the first left open.
-  EXPECT_EQ(Utf16ToUtf8(MarkedTrackText(p, r, v2)), "<bookmark mark=\"0\"/>A&amp;B&lt;C&gt;。<bookmark mark=\"1\"/>" +
-                                                        open + "一つ目。" + close + "<bookmark mark=\"2\"/>" + open +
-                                                        "二つ目。" + close + "\r\n");
+  // Each sentence is its own group, with its mark inside where its sound begins: the second
+  // reopens what the first left open.
+  EXPECT_EQ(Utf16ToUtf8(MarkedTrackText(p, r, v2)), "<bookmark mark=\"0\"/>A&amp;B&lt;C&gt;。" + open +
+                                                        "<bookmark mark=\"1\"/>一つ目。" + close + open +
+                                                        "<bookmark mark=\"2\"/>二つ目。" + close + "\r\n");
 }
 
 TEST(BookSentences, MarkedTextKeepsEachGaijiWithItsSentence) {
