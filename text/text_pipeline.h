@@ -54,6 +54,9 @@ CarriedText RichTextToPlain(CarriedText text);
 struct TextPasses {
   std::optional<AozoraRuby> aozora;                // the clean-up, with what a ruby speaks
   const DictionaryMatcher* dictionary = nullptr;  // the user's dictionary, built once per job
+  // Keep the text as written beside the one spoken (PreparedText::written), for a talking
+  // book that shows its text while it plays.
+  bool keepWritten = false;
 };
 
 // The markup and the UTF-16 step at once: each piece of the marked-up text is converted as

@@ -291,16 +291,25 @@ std::size_t ThroughReplacements(const std::vector<DictionaryReplacement>& where,
 
 PreparedText PrepareText(CarriedText text, const TextPasses& passes) {
   PreparedText prepared;
+  const bool aozora = passes.aozora && IsAozoraText(text.sjis);
+  const bool dictionary = passes.dictionary && !passes.dictionary->empty();
+  if (passes.keepWritten && ((aozora && *passes.aozora == AozoraRuby::kReading) || dictionary)) {
+    // The words as written: a ruby's base text, and none of the user's readings. The
+    // clean-up keeps every line where it was, whichever it keeps of a ruby.
+    TextPasses asWritten;
+    if (aozora) asWritten.aozora = AozoraRuby::kBase;
+    prepared.written = std::make_shared<const PreparedText>(PrepareText(text, asWritten));
+  }
   std::string sjis = std::move(text.sjis);
   prepared.gaiji = std::move(text.carried);
-  if (passes.aozora && IsAozoraText(sjis)) {
+  if (aozora) {
     AozoraText cleaned = CleanAozoraText(CarriedText{std::move(sjis), std::move(prepared.gaiji)}, *passes.aozora);
     sjis = std::move(cleaned.text);
     prepared.gaiji = std::move(cleaned.gaiji);
     prepared.headings = std::move(cleaned.headings);
     prepared.aozora = true;
   }
-  if (passes.dictionary && !passes.dictionary->empty()) {
+  if (dictionary) {
     // The readings move the text: each heading is carried to where its edges now stand, never
     // searched for, since its few bytes may stand earlier in the text or inside another
     // character.

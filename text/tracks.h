@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct PreparedText {
   std::vector<AozoraGaiji> gaiji;       // in the order of the marks
   std::vector<AozoraHeading> headings;  // only when the clean-up ran
   bool aozora = false;                  // the clean-up ran: the text was in the notation
+  // Asked for by TextPasses::keepWritten, when the passes changed the words: the text as a
+  // reader sees it, with a ruby's base text and without the user's readings. Its lines are the
+  // spoken text's lines, each in the same order.
+  std::shared_ptr<const PreparedText> written;
 };
 
 // The clean-up (when asked for and the text has the notation) and the dictionary, with

@@ -71,6 +71,58 @@ std::string Utf8Of(const text::PreparedText& text, std::size_t begin, std::size_
   return text::Utf16ToUtf8(utf16);
 }
 
+std::vector<std::size_t> LineStarts(std::string_view s) {
+  std::vector<std::size_t> starts{0};
+  // A line feed is never the second byte of a character.
+  for (std::size_t at = s.find('\n'); at != std::string_view::npos; at = s.find('\n', at + 1)) starts.push_back(at + 1);
+  return starts;
+}
+
+// What a reader sees of each sentence the voice speaks: its words as written when the
+// passes changed them (a ruby's base text for its reading, the user's words for their
+// readings). The two texts have the same lines, and a line the same sentences unless a
+// reading held a sentence mark: such a line shows what was spoken.
+class WrittenForm {
+public:
+  explicit WrittenForm(const text::PreparedText& spoken) : spoken_(spoken), written_(spoken.written.get()) {
+    if (!written_) return;
+    spokenLines_ = LineStarts(spoken.sjis);
+    writtenLines_ = LineStarts(written_->sjis);
+    if (spokenLines_.size() != writtenLines_.size()) written_ = nullptr;
+  }
+
+  // The sentence spoken.sjis[begin, end), trimmed, as UTF-8.
+  std::string Of(std::size_t begin, std::size_t end) {
+    if (!written_) return Utf8Of(spoken_, begin, end);
+    const std::size_t from = Trimmed(spoken_.sjis, begin, end).first;
+    const std::size_t line =
+        static_cast<std::size_t>(std::upper_bound(spokenLines_.begin(), spokenLines_.end(), from) - spokenLines_.begin()) - 1;
+    if (line != line_) Read(line);
+    for (std::size_t k = 0; k < spokenSentences_.size(); ++k) {
+      if (from >= spokenSentences_[k].end) continue;
+      if (spokenSentences_.size() != writtenSentences_.size()) break;
+      return Utf8Of(*written_, writtenSentences_[k].begin, writtenSentences_[k].end);
+    }
+    return Utf8Of(spoken_, begin, end);
+  }
+
+private:
+  void Read(std::size_t line) {
+    line_ = line;
+    auto range = [&](const std::vector<std::size_t>& starts, std::size_t size) {
+      return text::TrackRange{starts[line], line + 1 < starts.size() ? starts[line + 1] : size, false};
+    };
+    spokenSentences_ = text::SentenceRanges(spoken_.sjis, range(spokenLines_, spoken_.sjis.size()));
+    writtenSentences_ = text::SentenceRanges(written_->sjis, range(writtenLines_, written_->sjis.size()));
+  }
+
+  const text::PreparedText& spoken_;
+  const text::PreparedText* written_;
+  std::vector<std::size_t> spokenLines_, writtenLines_;
+  std::size_t line_ = SIZE_MAX;
+  std::vector<text::TrackRange> spokenSentences_, writtenSentences_;
+};
+
 std::string SjisToUtf8(std::string_view sjis) { return text::Utf16ToUtf8(text::SjisToUtf16(sjis)); }
 
 int WantedLevel(text::AozoraHeadingLevel level) {
@@ -136,14 +188,20 @@ std::pair<std::string, bool> ChooseBookFolder(const Source& source, const JobCon
 std::pair<std::string, std::string> BookTitleOf(const Source& source, const text::PreparedText& text,
                                                 const LocalTime& now) {
   if (text.aozora) {
-    const std::string_view s = text.sjis;
-    const std::size_t firstHeading = text.headings.empty() ? s.size() : text.headings.front().begin;
+    // The title as written, not as its rubies read; the author only before the first heading.
+    const std::string_view s = text.written ? std::string_view(text.written->sjis) : std::string_view(text.sjis);
+    const std::size_t headingLine =
+        text.headings.empty() ? SIZE_MAX
+                              : static_cast<std::size_t>(std::count(text.sjis.begin(),
+                                                                    text.sjis.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                        text.headings.front().begin, text.sjis.size())),
+                                                                    '\n'));
     std::vector<std::string> lines;
-    for (std::size_t begin = 0; begin < s.size() && lines.size() < 2;) {
+    std::size_t line = 0;
+    for (std::size_t begin = 0; begin < s.size() && lines.size() < 2; ++line) {
       std::size_t end = s.find('\n', begin);
       if (end == std::string_view::npos) end = s.size();
-      // The author is the second line only when it stands before the first heading.
-      if (!lines.empty() && begin >= firstHeading) break;
+      if (!lines.empty() && line >= headingLine) break;
       const auto [from, to] = Trimmed(s, begin, end);
       if (to > from) lines.emplace_back(s.substr(from, to - from));
       begin = end + 1;
@@ -167,12 +225,20 @@ void PrepareBookText(text::PreparedText& text, const std::string& title) {
   if (text.aozora) return;
   text.headings = text::PlainTextHeadings(text.sjis);
   const std::string line = title + "\r\n";
-  text.sjis.insert(0, line);
-  for (text::AozoraHeading& h : text.headings) {
-    h.begin += line.size();
-    h.end += line.size();
+  auto prepend = [&](text::PreparedText& t) {
+    t.sjis.insert(0, line);
+    for (text::AozoraHeading& h : t.headings) {
+      h.begin += line.size();
+      h.end += line.size();
+    }
+    for (text::AozoraGaiji& g : t.gaiji) g.offset += line.size();
+  };
+  prepend(text);
+  if (text.written) {
+    auto written = std::make_shared<text::PreparedText>(*text.written);
+    prepend(*written);
+    text.written = std::move(written);
   }
-  for (text::AozoraGaiji& g : text.gaiji) g.offset += line.size();
 }
 
 SourceOutput::Step DaisyOutput::SourceWritten(const JobPlan& plan, const PlannedSource& source,
@@ -193,6 +259,7 @@ SourceOutput::Step DaisyOutput::SourceWritten(const JobPlan& plan, const Planned
   const std::vector<text::AozoraHeading>& headings = text.headings;
   std::size_t nextHeading = 0;
   bool missing = false;
+  WrittenForm asWritten(text);
 
   for (TrackFile& file : files) {
     const PlannedTrack& track = plan.tracks[file.track];
@@ -216,7 +283,7 @@ SourceOutput::Step DaisyOutput::SourceWritten(const JobPlan& plan, const Planned
         begin = static_cast<double>(file.recording.marks[k]) / perSecond;
         known = last && begin >= last->clip.begin + kShortestClipSeconds && begin + kShortestClipSeconds <= *seconds;
       }
-      std::string sentence = Utf8Of(text, range.begin, range.end);
+      std::string sentence = asWritten.Of(range.begin, range.end);
       if (!known) {
         // Where the voice did not say, the sentence is heard as part of the one before it.
         missing = true;
@@ -230,8 +297,9 @@ SourceOutput::Step DaisyOutput::SourceWritten(const JobPlan& plan, const Planned
       if (heading) {
         Wanted next;
         next.level = WantedLevel(heading->level);
-        next.section.heading = Utf8Of(text, heading->begin, heading->end);
-        if (next.section.heading.empty()) next.section.heading = sentence;
+        // A heading is a line by itself: its sentence is the heading as written.
+        next.section.heading = sentence;
+        if (next.section.heading.empty()) next.section.heading = Utf8Of(text, heading->begin, heading->end);
         sections.push_back(std::move(next));
       }
       std::vector<daisy::Sentence>& into = sections.back().section.sentences;

@@ -49,6 +49,7 @@ struct JobSettings {
     text::TextPasses passes;
     passes.aozora = aozora;
     passes.dictionary = dictionary.get();
+    passes.keepWritten = daisyBook;
     return passes;
   }
 };

@@ -392,3 +392,22 @@ TEST(BookAudio, AWaveFileTooLargeToReadIsMeasuredFromItsHeaderAndSize) {
   // A size never filled in: what the file holds.
   EXPECT_DOUBLE_EQ(*WaveSecondsOfFile(head + le32(0) + std::string(100, '\0'), head.size() + 4 + 88200), 2.0);
 }
+
+TEST(BookJob, TheBookShowsTheTextAsWrittenWhileTheVoiceReadsTheRubies) {
+  BookPlatform p;
+  p.texts["ruby.txt"] =
+      "｜山道《やまみち》の話\r\n作者名\r\n\r\n［＃中見出し］｜峠《とうげ》［＃中見出し終わり］\r\n\r\n"
+      "　本文に｜漢字《かんじ》がある。次の文。\r\n";
+  const JobOutcome out = RunRecordingJob({Entry("ruby.txt")}, BookConfig(), p);
+  ASSERT_EQ(out.end, JobEnd::Finished);
+  const std::string book = kFolder + "\\ruby";
+  EXPECT_EQ(HeadingsOf(p.At(book + "\\ncc.html")), (std::vector<std::string>{"1 山道の話", "1 峠"}));
+  const std::string content = p.At(book + "\\text.html");
+  EXPECT_NE(content.find(">本文に漢字がある。<"), std::string::npos) << content;
+  EXPECT_NE(content.find(">次の文。<"), std::string::npos) << content;
+  EXPECT_EQ(content.find("かんじ"), std::string::npos) << "no reading is shown";
+  std::string spoken;
+  for (const std::u16string& s : p.spoken) spoken += text::Utf16ToUtf8(s);
+  EXPECT_NE(spoken.find("本文にかんじがある。"), std::string::npos) << "the voice reads the ruby";
+  EXPECT_NE(spoken.find("やまみちの話"), std::string::npos);
+}
