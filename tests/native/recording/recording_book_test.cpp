@@ -37,7 +37,9 @@ public:
 
   bool CancelRequested() override { return cancel; }
   void ClearCancelRequest() override { cancel = false; }
-  bool FileExists(const std::string& p) override { return files.count(p) || folders.count(p); }
+  bool FileExists(const std::string& p) override {
+    return files.count(p) || folders.count(p) || p == "C:\\prog\\HFAudio\\HFAudio.exe";
+  }
   long long FileSize(const std::string& p) override {
     return files.count(p) ? static_cast<long long>(files[p].size()) : -1;
   }
@@ -121,7 +123,14 @@ public:
   VoicePace MeasuredPace(const std::optional<text::Voice2Settings>&) override { return {0.1, 0.1, 0.1}; }
   void ShowProgress(const JobProgress&) override {}
   void AbortRecording() override {}
-  ProcessRun RunProcess(const std::string&) override { return {ProcessRun::End::NotStarted, 0}; }
+  // The converter: its MP3 is as long as the wave file it was given.
+  ProcessRun RunProcess(const std::string& line) override {
+    std::vector<std::string> quoted;
+    for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', line.find('"', at + 1) + 1))
+      quoted.push_back(line.substr(at + 1, line.find('"', at + 1) - at - 1));
+    files[quoted.at(2)] = files.at(quoted.at(1));
+    return {ProcessRun::End::Exited, 0};
+  }
 
   std::set<std::string> FilesIn(const std::string& folder) const {
     std::set<std::string> out;
@@ -410,4 +419,19 @@ TEST(BookJob, TheBookShowsTheTextAsWrittenWhileTheVoiceReadsTheRubies) {
   for (const std::u16string& s : p.spoken) spoken += text::Utf16ToUtf8(s);
   EXPECT_NE(spoken.find("本文にかんじがある。"), std::string::npos) << "the voice reads the ruby";
   EXPECT_NE(spoken.find("やまみちの話"), std::string::npos);
+}
+
+TEST(BookJob, AnMp3BookIsConvertedWhereItIsBuiltAndPlaysItsMp3Files) {
+  BookPlatform p;
+  p.texts["yama.txt"] = kWork;
+  JobConfig config = BookConfig();
+  config.settings.qualityPosition = kMp3QualityPosition;
+  const JobOutcome out = RunRecordingJob({Entry("yama.txt")}, config, p);
+  ASSERT_EQ(out.end, JobEnd::Finished);
+  const std::string book = kFolder + "\\yama";
+  EXPECT_EQ(p.FilesIn(book), (std::set<std::string>{"a001.mp3", "a002.mp3", "ncc.html", "s0001.smil", "s0002.smil",
+                                                     "s0003.smil", "text.html"}));
+  for (const char* smil : {"s0001.smil", "s0002.smil", "s0003.smil"})
+    for (const ClipTimes& c : ClipsOf(p.At(book + "\\" + smil))) EXPECT_EQ(c.audio.substr(4), ".mp3") << c.audio;
+  EXPECT_EQ(out.sources.at(0).files.at(1).path, book + "\\a002.mp3");
 }
