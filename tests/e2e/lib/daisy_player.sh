@@ -31,17 +31,20 @@ daisy_player_pane() { # tmux format, e.g. '#{cursor_y}'
   tmux -S "$daisy_player_dir/tmux" display-message -p -t dp "$1" 2>/dev/null
 }
 
+# To standard error, so that a failure inside $(...) is seen too.
 daisy_player_fail() {
-  echo "FAIL: $*"
-  if [ -n "$daisy_player_dir" ] && [ -S "$daisy_player_dir/tmux" ]; then
-    echo "  daisy-player's screen:"
-    daisy_player_screen | sed -e 's/[[:space:]]*$//' |
-      awk '{ line[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print "  | " line[i] }'
-  fi
-  if [ -n "$daisy_player_dir" ] && [ -s "$daisy_player_dir/stderr" ]; then
-    echo "  daisy-player's error output:"
-    sed 's/^/  | /' "$daisy_player_dir/stderr"
-  fi
+  {
+    echo "FAIL: $*"
+    if [ -n "$daisy_player_dir" ] && [ -S "$daisy_player_dir/tmux" ]; then
+      echo "  daisy-player's screen:"
+      daisy_player_screen | sed -e 's/[[:space:]]*$//' |
+        awk '{ line[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print "  | " line[i] }'
+    fi
+    if [ -n "$daisy_player_dir" ] && [ -s "$daisy_player_dir/stderr" ]; then
+      echo "  daisy-player's error output:"
+      sed 's/^/  | /' "$daisy_player_dir/stderr"
+    fi
+  } >&2
   exit 1
 }
 
