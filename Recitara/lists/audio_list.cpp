@@ -139,11 +139,12 @@ bool PlayNextBookFile(HWND mainWindow) {
 }
 
 // Removes a book's folder with the files directly in it and nothing else; true when it is
-// gone. A subfolder is not expected in a book and is never entered, whatever it looks like:
-// where the system does not mark links as reparse points (Wine shows a link to a folder as a
-// folder), a rule that entered plain subfolders could still be led outside the data folder.
-// A reparse point is left as it is too, file or folder, so nothing is reached through one.
-// What is left keeps the folder, and the caller tells the user.
+// gone. A subfolder is not expected in a book and is never entered, however plain it looks:
+// the book's writer made none, so what one holds is the user's, and a rule that went into
+// plain subfolders would be only as safe as every kind of link being marked as one. A
+// reparse point is left as it is too, file or folder, so nothing is reached through one.
+// ncc.html goes last, and only when all else went: while anything of the book is left, its
+// entry stays in the list where the user is told to look, and can be deleted again.
 bool DeleteBookFolder(const std::string& folder) {
   if (!IsPlainFolder(folder)) return GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
   bool whole = true;
@@ -152,16 +153,18 @@ bool DeleteBookFolder(const std::string& folder) {
   if (search) {
     do {
       const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-        whole = false;
-      } else if (!DeleteFileA((folder + "\\" + name).c_str())) {
+      if (name == "." || name == ".." || lstrcmpiA(name.c_str(), recitara::kBookNavigationFile) == 0) continue;
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+          !DeleteFileA((folder + "\\" + name).c_str())) {
         whole = false;
       }
     } while (FindNextFileA(search.get(), &found));
   }
   search.reset();
-  return RemoveDirectoryA(folder.c_str()) && whole;
+  if (!whole) return false;
+  const std::string navigation = folder + "\\" + recitara::kBookNavigationFile;
+  if (IsRegularFile(navigation) && !DeleteFileA(navigation.c_str())) return false;
+  return RemoveDirectoryA(folder.c_str()) != 0;
 }
 
 // Deletes what an entry stands for. False only for a book not wholly removed: a recording
