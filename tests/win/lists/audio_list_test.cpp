@@ -798,6 +798,29 @@ TEST_F(AudioListTest, ABookWithAFolderInsideIsNotWhollyDeletedAndTheUserIsTold) 
   EXPECT_EQ(ListItems(AudioList), (std::vector<std::string>{"悟浄出世［DAISY図書］"}));
 }
 
+TEST_F(AudioListTest, DeleteAllNamesEveryBookItLeft) {
+  const std::vector<std::string> folders = {"b1", "b2", "b3", "b4", "b5", "b6", "b7"};
+  for (const std::string& folder : folders) {
+    MakeSimpleBook(folder, {{"a001.wav", 100}});
+    MakeFolder(InData(folder + "\\extra"));
+  }
+  MakeSimpleBook("memo", {{"a001.wav", 100}});
+  Command(CMD_REFRESH_AUDIO_LIST);
+  SelectFirstAndFocus();
+  const auto seen = RunAnswering([] { Command(CMD_DELETE_ALL); },
+                                 {{"削除確認", [](HWND d) { PressButton(d, IDYES); }},
+                                  {"削除エラー", [](HWND d) { PressButton(d, IDOK); }}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text,
+            "次のDAISY図書は、中に削除できないファイルかフォルダがあったため、全てを削除することはできませんでした。\n"
+            "b1［DAISY図書］\nb2［DAISY図書］\nb3［DAISY図書］\nb4［DAISY図書］\nb5［DAISY図書］\nほか2件\n"
+            "残ったものは、ファイル(F)メニューの「音声ファイルの保存先を開く(E)」で開くフォルダで確かめてください。");
+  EXPECT_FALSE(Exists(InData("memo")));
+  EXPECT_EQ(ListItems(AudioList).size(), folders.size());
+  EXPECT_EQ(ListSelection(AudioList), 0);
+  EXPECT_EQ(GetFocus(), AudioList);
+}
+
 // Starts a host program under Wine, then waits until done() holds; Wine gives no handle to
 // wait on for a host process. False when it could not be started or did not get done.
 // The command line is UTF-8, as the host's paths are.
