@@ -11,12 +11,18 @@ struct PlaybackStateRecord {
 };
 extern PlaybackStateRecord PlaybackState;
 
-// Adds the recordings of the current directory: the .wav files, then the .mp3 files.
+// Adds the recordings of the current directory: the .wav files, the .mp3 files, then the
+// talking books (folders holding ncc.html), each as its folder name with the book marking.
 void FillAudioList(HWND audioList);
 // Adds the names in the current directory that match pattern, at most 500, each where the
 // recordings' order puts it. 1 when it stopped at 500 names, 0 when the names ran out or
 // none matched.
 int FillAudioListWith(HWND audioList, const char* pattern);
+// Adds the talking books of the current directory in the same way, at most 500 of them.
+int FillAudioListWithBooks(HWND audioList);
+// The position of the entry for a recording's full path, the path of a book's folder
+// included; LB_ERR when it is not listed.
+int AudioListEntryOf(const std::string& path);
 void RefreshAudioList(HWND mainWindow);
 // Stops and closes the device silently; the paused flag is left as it is.
 void StopPlayback();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "code_page_932.h"
+#include "lists/audio_entries.h"
 
 namespace recitara {
 
@@ -93,7 +94,7 @@ std::size_t RecordingInsertPosition(std::size_t count, const std::function<std::
   std::size_t high = count;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (RecordingNameBefore(name, itemAt(middle))) {
+    if (AudioEntryBefore(name, itemAt(middle))) {
       high = middle;
     } else {
       low = middle + 1;

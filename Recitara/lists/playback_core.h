@@ -22,8 +22,9 @@ int FillNames(const std::function<bool(std::string&)>& next,
 // Names equal by that (as "a01" and "a1") keep a fixed order between them.
 bool RecordingNameBefore(std::string_view a, std::string_view b);
 
-// Where a name goes among count items that stand in that order: after every item that does
-// not come after it. itemAt(i) gives the item at i.
+// Where an entry goes among count entries that stand in the list's order (AudioEntryBefore,
+// which is this order for recordings and puts books among them): after every entry that does
+// not come after it. itemAt(i) gives the entry at i.
 std::size_t RecordingInsertPosition(std::size_t count, const std::function<std::string(std::size_t)>& itemAt,
                                     std::string_view name);
 

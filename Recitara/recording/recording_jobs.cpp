@@ -148,10 +148,7 @@ void RemoveRecordedFromList(const Job& job) {
 // there is none or the file is not listed.
 void SelectAudioFile(const std::string& path) {
   LRESULT at = LB_ERR;
-  if (!path.empty()) {
-    const std::string name = path.substr(path.rfind('\\') + 1);
-    at = SendMessageA(AudioList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
-  }
+  if (!path.empty()) at = AudioListEntryOf(path);
   SendMessageA(AudioList, LB_SETCURSEL, at == LB_ERR ? 0 : static_cast<WPARAM>(at), 0);
 }
 
