@@ -144,8 +144,8 @@ void RemoveRecordedFromList(const Job& job) {
   }
 }
 
-// Puts the audio list's selection on a file the job made, or on the list's first entry when
-// there is none or the file is not listed.
+// Puts the audio list's selection on a file or a book the job made (its path), or on the
+// list's first entry when there is none or it is not listed.
 void SelectAudioFile(const std::string& path) {
   LRESULT at = LB_ERR;
   if (!path.empty()) at = AudioListEntryOf(path);
