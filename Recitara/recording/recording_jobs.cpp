@@ -193,6 +193,12 @@ void FinishJob(Job& job, INT_PTR result) {
 
 void RunAndFinish(Job& job) { FinishJob(job, RunJobDialog(job)); }
 
+unsigned LogicalProcessors() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return static_cast<unsigned>(info.dwNumberOfProcessors);
+}
+
 // Everything the job reads of the program is taken here, on the user-interface thread.
 std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
   auto job = std::make_unique<Job>();
@@ -202,6 +208,7 @@ std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
   job->config.converterPath = recording::ConverterPath(ProgramFolder);
   job->config.wavLimitBytes = RecordingState.wavLimitBytes;
   job->config.settings = CaptureJobSettings(mainWindow);
+  job->config.workers = recording::WorkersOf(RecordingWorkers, LogicalProcessors());
   return job;
 }
 
