@@ -48,6 +48,13 @@ using RecMarksSAPIFn = int(__cdecl*)(const wchar_t* output_path, const wchar_t* 
 // position); -1 while none runs. Callable from any thread while another records. With several
 // recordings at once it tells of the one that started first.
 using RecPositionSAPIFn = int(__cdecl*)();
+// RecPositionSAPI of one recording: how far the running RecSAPI, RecExSAPI or RecMarksSAPI
+// that writes output_path has got, -1 while none does (or for a null path). The path is the
+// recording's key: the one its call was given, compared as the file system compares names,
+// ignoring case but not otherwise made canonical (a relative path or a short name is another
+// key). With two recordings of one path at once it tells of the one that started first.
+// Callable from any thread, for any number of recordings running side by side.
+using RecPositionOfSAPIFn = int(__cdecl*)(const wchar_t* output_path);
 
 #ifdef HFSPEECH_BUILDING
 extern "C" {
@@ -67,6 +74,7 @@ int __cdecl RecMarksSAPI(const wchar_t* output_path, const wchar_t* text, HWND o
                          int rate, int pitch, int file_flag, int xml_flag, int format_code, HANDLE stop_event,
                          unsigned long long* mark_offsets, int capacity, int* mark_count);
 int __cdecl RecPositionSAPI();
+int __cdecl RecPositionOfSAPI(const wchar_t* output_path);
 }
 
 // The program calls each export through the pointer type above: the same type, and cdecl.
@@ -79,8 +87,9 @@ static_assert(std::is_same_v<decltype(&OpenSAPI), OpenSAPIFn> && std::is_same_v<
               std::is_same_v<decltype(&ResumeSAPI), ResumeSAPIFn> && std::is_same_v<decltype(&StopSAPI), StopSAPIFn> &&
               std::is_same_v<decltype(&RecSAPI), RecSAPIFn> && std::is_same_v<decltype(&RecExSAPI), RecExSAPIFn> &&
               std::is_same_v<decltype(&RecMarksSAPI), RecMarksSAPIFn> &&
-              std::is_same_v<decltype(&RecPositionSAPI), RecPositionSAPIFn>);
+              std::is_same_v<decltype(&RecPositionSAPI), RecPositionSAPIFn> &&
+              std::is_same_v<decltype(&RecPositionOfSAPI), RecPositionOfSAPIFn>);
 static_assert(callconv::kAllCdecl<OpenSAPIFn, CloseSAPIFn, GetVoiceSAPIFn, SetSAPIFn, PlaySAPIFn, PauseSAPIFn,
                                   ResumeSAPIFn, StopSAPIFn, RecSAPIFn, RecExSAPIFn, RecMarksSAPIFn,
-                                  RecPositionSAPIFn>);
+                                  RecPositionSAPIFn, RecPositionOfSAPIFn>);
 #endif

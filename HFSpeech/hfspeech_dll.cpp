@@ -23,7 +23,7 @@ constexpr ULONGLONG kAllEvents = 0xEFFFFFFFFFFFFFFFull;  // SPFEI_ALL_EVENTS
 
 scoped::ComPtr<ISpVoice> g_speaking_voice;
 
-// How often a recording notes how far its voice has got, for RecPositionSAPI.
+// How often a recording notes how far its voice has got, for RecPositionSAPI and RecPositionOfSAPI.
 constexpr DWORD kRecPositionPollMs = 250;
 
 // COM initialisations made by OpenSAPI on a thread and not yet ended by CloseSAPI, one count
@@ -61,7 +61,8 @@ bool FormatOfCall(int code, WAVEFORMATEX& out) {
 // looks at the list under the same lock, so it never reaches a recording whose call has gone.
 class RunningRecording {
 public:
-  RunningRecording() {
+  // The path is the caller's, which outlives the call and so this.
+  explicit RunningRecording(const wchar_t* output_path) : path_(output_path) {
     scoped::ExclusiveLock lock(lock_);
     prev_ = newest_;
     if (newest_) newest_->next_ = this;
@@ -86,7 +87,20 @@ public:
     return oldest_ ? static_cast<int>(InterlockedCompareExchange(&oldest_->position_, 0, 0)) : -1;
   }
 
+  // The position of the oldest running recording into the path, compared as the file system
+  // does, ignoring case; -1 when none runs.
+  static int PositionOf(const wchar_t* path) {
+    if (!path) return -1;
+    scoped::ExclusiveLock lock(lock_);
+    for (RunningRecording* r = oldest_; r; r = r->next_) {
+      if (r->path_ && CompareStringOrdinal(r->path_, -1, path, -1, TRUE) == CSTR_EQUAL)
+        return static_cast<int>(InterlockedCompareExchange(&r->position_, 0, 0));
+    }
+    return -1;
+  }
+
 private:
+  const wchar_t* path_;
   volatile LONG position_ = 0;
   RunningRecording* prev_ = nullptr;
   RunningRecording* next_ = nullptr;
@@ -232,7 +246,7 @@ int Record(const wchar_t* output_path, const wchar_t* text, HWND owner, int voic
   int result = hfspeech::kRecIncomplete;
   // Without a file there is nothing to record into: the text is not spoken aloud instead.
   if (stream && SUCCEEDED(voice->SetOutput(stream.get(), TRUE))) {
-    RunningRecording running;
+    RunningRecording running(output_path);
     // The voice's offsets count from the start of the output just set: a fresh stream, so
     // they are offsets into the file's sample data. An engine that cannot report bookmarks
     // still records; the caller sees no marks.
@@ -309,6 +323,8 @@ int __cdecl RecMarksSAPI(const wchar_t* output_path, const wchar_t* text, HWND o
 }
 
 int __cdecl RecPositionSAPI() { return RunningRecording::OldestPosition(); }
+
+int __cdecl RecPositionOfSAPI(const wchar_t* output_path) { return RunningRecording::PositionOf(output_path); }
 
 }  // extern "C"
 

@@ -30,3 +30,5 @@ int RemoveRecordedEntries = 0;
 int AozoraCleanup = 1;
 int AozoraRubyBase = 0;
 int RecordingSplit = 0;
+int RecordingForm = 0;
+int RecordingWorkers = 0;

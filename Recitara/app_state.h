@@ -63,3 +63,8 @@ extern int AozoraRubyBase;
 // (0 one file per text, 1 at headings, 2 to 5 about 10, 20, 30 or 60 minutes a track); the
 // portable meaning of each row is the recording core's (recording/job_settings.h).
 extern int RecordingSplit;
+// What a job makes of each text: the "録音の形式" box's row, 0 sound files, 1 a DAISY talking book.
+extern int RecordingForm;
+// How many tracks a job records at once, as stored: 0 for as many as the processors (the
+// recording core's rule), otherwise the number; the "同時に録音する数" box shows it.
+extern int RecordingWorkers;

@@ -37,6 +37,7 @@ recording::JobSettings CaptureJobSettings(HWND mainWindow) {
   s.voice1.pitchPosition = SelectedIndex(Control(mainWindow, IDC_VOICE1_PITCH_COMBO));
   s.voice2 = ReadVoice2(mainWindow);
   s.split = recording::SplitOfRow(RecordingSplit);
+  s.daisyBook = RecordingForm == 1;
   if (AozoraCleanup) s.aozora = AozoraRubyBase ? text::AozoraRuby::kBase : text::AozoraRuby::kReading;
   return s;
 }

@@ -46,16 +46,13 @@ SpeechRecorder::PositionFn DialogPosition = nullptr;
 // Whether the user has asked to cancel this job; the dialog's thread alone uses it.
 bool Stopping = false;
 
-// The furthest the voice was seen in the current track; the dialog's thread alone uses it.
-struct {
-  std::size_t file = 0, track = 0;
-  long position = -1;
-} SeenPosition;
+// The line as the dialog last made it, for this job; the dialog's thread alone uses it.
+recording::ProgressLine Line;
 constexpr UINT kProgressTimerMs = 1000;
 
 // The progress line as it stands, with the voice's position in the current track when the
-// speech library tells it; empty before the first track starts.
-std::string ProgressLine() {
+// speech library tells it and one worker records; empty before the first track starts.
+std::string CurrentLine() {
   if (Stopping) return kStoppingLine;
   recording::JobProgress progress;
   {
@@ -63,19 +60,14 @@ std::string ProgressLine() {
     if (!RecordingState.progressKnown) return {};
     progress = RecordingState.progress;
   }
-  // The library forgets the position once a track is in its file, before the worker moves
-  // on: the furthest position seen in a track stands, so the line never goes back.
+  // With several recordings at once the library's position is only the oldest one's: the
+  // line is then the job's sums alone.
   const SpeechRecorder::PositionFn ask = DialogPosition;
-  long position = ask ? ask() : -1;
-  if (SeenPosition.file != progress.file || SeenPosition.track != progress.track)
-    SeenPosition = {progress.file, progress.track, -1};
-  if (position > SeenPosition.position) SeenPosition.position = position;
-  else position = SeenPosition.position;
-  return recording::ProgressText(progress, position);
+  return Line.Text(progress, ask ? ask() : -1);
 }
 
 void ShowProgressLine(HWND dialog) {
-  const std::string line = ProgressLine();
+  const std::string line = CurrentLine();
   // Only a change is written: a screen reader may read a static control's every update.
   if (line != WindowText(GetDlgItem(dialog, IDC_REC_PROGRESS_TEXT)))
     SetDlgItemTextA(dialog, IDC_REC_PROGRESS_TEXT, line.c_str());
@@ -90,7 +82,8 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         scoped::ExclusiveLock lock(RecordingState.progressLock);
         RecordingState.progressKnown = false;
       }
-      SeenPosition = {0, 0, -1};
+      Job* job = reinterpret_cast<Job*>(lParam);
+      Line = recording::ProgressLine(job->config.workers);
       Stopping = false;
       DialogPosition = nullptr;
       SetTimer(dialog, kProgressTimer, kProgressTimerMs, nullptr);
@@ -98,7 +91,6 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SetPropA(text, "RecitaraPreviousProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(text, GWLP_WNDPROC)));
         SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecTextProc));
       }
-      Job* job = reinterpret_cast<Job*>(lParam);
       job->worker.reset(CreateThread(nullptr, 0, RecordingWorker, job, 0, nullptr));
       // Without a worker nobody would ever close the dialog.
       if (!job->worker) EndDialog(dialog, 0);
@@ -134,7 +126,7 @@ INT_PTR CALLBACK RecDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     case kRecProgressKeyMessage: {
       // Spoken without stopping anything: the job goes on on its worker.
-      const std::string line = ProgressLine();
+      const std::string line = CurrentLine();
       if (!line.empty()) SpeakFeedback(line.c_str(), kProgressPauseMs);
       return TRUE;
     }

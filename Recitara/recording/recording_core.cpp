@@ -46,6 +46,7 @@ std::string InFolder(const std::string& folder, const std::string& name) { retur
 constexpr char kFileWord[] = "\x83\x74\x83\x40\x83\x43\x83\x8B";   // ファイル
 constexpr char kTrackWord[] = "\x83\x67\x83\x89\x83\x62\x83\x4E";  // トラック
 constexpr char kWideSpace[] = "\x81\x40";
+constexpr char kDoneWord[] = "\x8A\xAE\x97\xB9";  // 完了
 // Room kept under the limit for the header and whatever a writer adds to it.
 constexpr unsigned long long kHeaderRoom = 64 * 1024;
 // The share of the limit a track's estimate may fill: the pace is measured on one sentence.
@@ -116,6 +117,40 @@ std::string ProgressText(const JobProgress& p, long position) {
   return std::to_string(p.file) + "/" + std::to_string(p.fileCount) + " " + kFileWord + kWideSpace +
          std::to_string(p.track) + "/" + std::to_string(p.trackCount) + " " + kTrackWord + kWideSpace +
          std::to_string(ProgressPercent(p, position)) + "%";
+}
+
+std::size_t WorkersOf(int stored, unsigned logicalProcessors) {
+  switch (stored) {
+    case 1: case 2: case 3: case 4: case 6: case 8: return static_cast<std::size_t>(stored);
+    default: return std::clamp<std::size_t>(logicalProcessors, 1, kMostAutomaticWorkers);
+  }
+}
+
+int JobProgressPercent(const JobProgress& p) {
+  if (!p.jobSpoken) return 0;
+  return static_cast<int>(std::min<std::size_t>(p.jobSpokenDone, p.jobSpoken) * 100 / p.jobSpoken);
+}
+
+std::string JobProgressText(const JobProgress& p) {
+  return std::to_string(p.jobTracksDone) + "/" + std::to_string(p.jobTracks) + " " + kTrackWord + kDoneWord +
+         kWideSpace + std::to_string(JobProgressPercent(p)) + "%";
+}
+
+std::string ProgressLine::Text(const JobProgress& progress, long position) {
+  if (several_) {
+    JobProgress furthest = progress;
+    tracksDone_ = furthest.jobTracksDone = std::max(tracksDone_, progress.jobTracksDone);
+    spokenDone_ = furthest.jobSpokenDone = std::max(spokenDone_, progress.jobSpokenDone);
+    return JobProgressText(furthest);
+  }
+  if (file_ != progress.file || track_ != progress.track) {
+    file_ = progress.file;
+    track_ = progress.track;
+    position_ = -1;
+  }
+  if (position > position_) position_ = position;
+  else position = position_;
+  return ProgressText(progress, position);
 }
 
 unsigned long BytesPerSecondOfCode(int formatCode) {

@@ -89,6 +89,29 @@ struct JobProgress {
 int ProgressPercent(const JobProgress& progress, long position);
 // "3/12 ファイル　2/7 トラック　45%" (Shift_JIS)
 std::string ProgressText(const JobProgress& progress, long position);
+// With several workers no one track stands for the job: the share of all the job's spoken
+// text that is finished, in percent, and "5/12 トラック完了　45%" (Shift_JIS), the tracks
+// finished of all the job's tracks.
+int JobProgressPercent(const JobProgress& progress);
+std::string JobProgressText(const JobProgress& progress);
+
+// The dialog's progress line from one refresh to the next, for one job: it never goes back.
+// With one worker, the line of the current track, where the furthest position the voice was
+// seen at in that track stands (the speech library forgets the position once a track is in
+// its file, before the worker moves on). With several, the line of the job's sums, where the
+// furthest sums seen stand.
+class ProgressLine {
+public:
+  explicit ProgressLine(std::size_t workers = 1) : several_(workers > 1) {}
+  // `position` as ProgressPercent takes it; not looked at with several workers.
+  std::string Text(const JobProgress& progress, long position);
+
+private:
+  bool several_;
+  std::size_t file_ = 0, track_ = 0;
+  long position_ = -1;
+  std::size_t tracksDone_ = 0, spokenDone_ = 0;
+};
 
 // ---- Tracks ----
 
@@ -262,6 +285,13 @@ struct JobConfig {
   // The program and its version, as a book names what made it.
   std::string generator = "Recitara";
 };
+
+// The workers of a job from the stored "同時に録音する数": 1, 2, 3, 4, 6 or 8 as they stand;
+// 0 (自動), and any value that is no row's, as many as the machine's logical processors, at
+// most 8 (more rarely helps a voice and each worker holds a voice and a file open), and at
+// least 1.
+inline constexpr std::size_t kMostAutomaticWorkers = 8;
+std::size_t WorkersOf(int stored, unsigned logicalProcessors);
 
 // Failed: a recording could not be written whole (the stream refused to grow, the disk is
 // full); the job stopped there and kept what it had.

@@ -217,6 +217,12 @@ void FinishJob(Job& job, INT_PTR result) {
 
 void RunAndFinish(Job& job) { FinishJob(job, RunJobDialog(job)); }
 
+unsigned LogicalProcessors() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return static_cast<unsigned>(info.dwNumberOfProcessors);
+}
+
 // Everything the job reads of the program is taken here, on the user-interface thread.
 std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
   auto job = std::make_unique<Job>();
@@ -227,6 +233,7 @@ std::unique_ptr<Job> NewJob(JobKind kind, HWND mainWindow) {
   job->config.wavLimitBytes = RecordingState.wavLimitBytes;
   job->config.settings = CaptureJobSettings(mainWindow);
   job->config.generator = "Recitara " + recitara::VersionLabel(recitara::kProgramVersion);
+  job->config.workers = recording::WorkersOf(RecordingWorkers, LogicalProcessors());
   return job;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unknwn.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "feedback/speech_library.h"
@@ -185,6 +186,11 @@ const char* const kRubyRows[] = {"読みを読む", "本文を読む"};
 // The split box's rows, in the order of the stored value.
 const char* const kSplitRows[] = {"分割しない", "見出しごと", "約10分ごと", "約20分ごと", "約30分ごと", "約60分ごと"};
 static_assert(sizeof kSplitRows / sizeof kSplitRows[0] == recitara::kSplitRowCount);
+// The form box's rows, in the order of the stored value.
+const char* const kFormRows[] = {"音声ファイル", "DAISY図書"};
+// The workers box's rows; what each stores is settings_core's.
+const char* const kWorkersRows[] = {"自動", "1", "2", "3", "4", "6", "8"};
+static_assert(sizeof kWorkersRows / sizeof kWorkersRows[0] == recitara::kWorkersRowCount);
 
 INT_PTR OptionDialogInit(HWND dialog) {
   int updateCheck = 0;
@@ -192,6 +198,8 @@ INT_PTR OptionDialogInit(HWND dialog) {
   int aozora = 0;
   int ruby = 0;
   int split = 0;
+  int form = 0;
+  int workers = 0;
   {
     scoped::RegKey key = OpenSettingsKey();
     updateCheck = ReadSetting(key, Setting::UpdateCheck);
@@ -199,6 +207,8 @@ INT_PTR OptionDialogInit(HWND dialog) {
     aozora = ReadSetting(key, Setting::AozoraCleanup);
     ruby = ReadSetting(key, Setting::AozoraRuby);
     split = ReadSetting(key, Setting::RecordingSplit);
+    form = ReadSetting(key, Setting::RecordingForm);
+    workers = ReadSetting(key, Setting::RecordingWorkers);
   }
   CheckDlgButton(dialog, IDC_OPTION_UPDATE_CHECK, updateCheck == 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, IDC_OPTION_REMOVE_RECORDED, removeRecorded == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -207,6 +217,10 @@ INT_PTR OptionDialogInit(HWND dialog) {
   SelectRow(Control(dialog, IDC_OPTION_RUBY), recitara::FlagFromStored(ruby));
   AddRows(Control(dialog, IDC_OPTION_SPLIT), kSplitRows);
   SelectRow(Control(dialog, IDC_OPTION_SPLIT), recitara::SplitPositionFromStored(split));
+  AddRows(Control(dialog, IDC_OPTION_FORM), kFormRows);
+  SelectRow(Control(dialog, IDC_OPTION_FORM), recitara::RecordingFormFromStored(form));
+  AddRows(Control(dialog, IDC_OPTION_WORKERS), kWorkersRows);
+  SelectRow(Control(dialog, IDC_OPTION_WORKERS), recitara::WorkersRowOfStored(workers));
   return TRUE;
 }
 
@@ -220,6 +234,9 @@ void OptionDialogOk(HWND dialog) {
   const int aozora = IsDlgButtonChecked(dialog, IDC_OPTION_AOZORA) == BST_CHECKED ? 1 : 0;
   const int ruby = SelectedIndex(Control(dialog, IDC_OPTION_RUBY)) == 1 ? 1 : 0;
   const int split = recitara::SplitPositionFromStored(SelectedIndex(Control(dialog, IDC_OPTION_SPLIT)));
+  const int form = recitara::RecordingFormFromStored(SelectedIndex(Control(dialog, IDC_OPTION_FORM)));
+  // No row selected stores 自動, as the box then shows next time.
+  const int workers = std::max(0, recitara::WorkersRowValue(SelectedIndex(Control(dialog, IDC_OPTION_WORKERS))));
   {
     SettingsWrite write;
     write.Put(Setting::UpdateCheck, updateCheck);
@@ -227,12 +244,16 @@ void OptionDialogOk(HWND dialog) {
     write.Put(Setting::AozoraCleanup, aozora);
     write.Put(Setting::AozoraRuby, ruby);
     write.Put(Setting::RecordingSplit, split);
+    write.Put(Setting::RecordingForm, form);
+    write.Put(Setting::RecordingWorkers, workers);
     if (!write.ok()) ReportNotSaved(dialog);
   }
   RemoveRecordedEntries = removeRecorded;
   AozoraCleanup = aozora;
   AozoraRubyBase = ruby;
   RecordingSplit = split;
+  RecordingForm = form;
+  RecordingWorkers = workers;
   EndDialog(dialog, 1);
 }
 
@@ -314,6 +335,8 @@ int LoadSettings(HWND mainWindow) {
   AozoraCleanup = recitara::FlagFromStored(get(Setting::AozoraCleanup));
   AozoraRubyBase = recitara::FlagFromStored(get(Setting::AozoraRuby));
   RecordingSplit = recitara::SplitPositionFromStored(get(Setting::RecordingSplit));
+  RecordingForm = recitara::RecordingFormFromStored(get(Setting::RecordingForm));
+  RecordingWorkers = recitara::WorkersFromStored(get(Setting::RecordingWorkers));
   ShowFullPath = recitara::FlagFromStored(get(Setting::ShowFullPath));
 
   for (const ComboSetting& c : kMainCombos) {

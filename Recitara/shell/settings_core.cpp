@@ -12,6 +12,8 @@ const std::array<SettingSpec, kSettingCount> kTable{{
     {Setting::AozoraCleanup, "Opetion4", 1},  // 1: Aozora Bunko notation is cleaned up
     {Setting::AozoraRuby, "Opetion5", 0},     // 0: a ruby's reading is spoken, 1: its base text
     {Setting::RecordingSplit, "Opetion6", 0},  // 0: each text is one file; see SplitPositionFromStored
+    {Setting::RecordingForm, "Opetion7", 0},     // 0: sound files, 1: a talking book
+    {Setting::RecordingWorkers, "Opetion8", 0},  // 0: as many as the processors; see WorkersFromStored
     {Setting::CharCode, "Opetion11", 0},
     {Setting::Voice1Name, "Opetion12", 0},
     {Setting::Voice1Volume, "Opetion13", 10},
@@ -31,6 +33,9 @@ const std::array<SettingSpec, kSettingCount> kTable{{
     {Setting::Voice2Rate, "Opetion29", 10},
     {Setting::Voice2Pitch, "Opetion30", 10},
 }};
+
+// The rows of the "同時に録音する数" box, in order: what each stores.
+constexpr std::int32_t kWorkersRows[kWorkersRowCount] = {0, 1, 2, 3, 4, 6, 8};
 
 }  // namespace
 
@@ -52,6 +57,16 @@ SettingsValues DefaultSettingsValues() {
 int QualityIndexFromStored(std::int32_t value) {
   return static_cast<std::uint32_t>(value) > 10u ? kQualityFallback : value;
 }
+
+int WorkersRowValue(int row) { return row >= 0 && row < kWorkersRowCount ? kWorkersRows[row] : -1; }
+
+int WorkersRowOfStored(std::int32_t value) {
+  for (int row = 0; row < kWorkersRowCount; ++row)
+    if (kWorkersRows[row] == value) return row;
+  return 0;
+}
+
+int WorkersFromStored(std::int32_t value) { return kWorkersRows[WorkersRowOfStored(value)]; }
 
 std::string PercentRowText(int row) { return std::to_string(row * 5) + "%"; }
 

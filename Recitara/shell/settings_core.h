@@ -17,6 +17,8 @@ enum class Setting : int {
   AozoraCleanup,   // "Opetion4"
   AozoraRuby,      // "Opetion5"
   RecordingSplit,  // "Opetion6"
+  RecordingForm,   // "Opetion7"
+  RecordingWorkers,  // "Opetion8"
   CharCode,        // "Opetion11"
   Voice1Name,      // "Opetion12"
   Voice1Volume,    // "Opetion13"
@@ -36,7 +38,7 @@ enum class Setting : int {
   Voice2Rate,      // "Opetion29"
   Voice2Pitch,     // "Opetion30"
 };
-inline constexpr int kSettingCount = 24;
+inline constexpr int kSettingCount = 26;
 
 struct SettingSpec {
   Setting setting;
@@ -81,6 +83,18 @@ int QualityIndexFromStored(std::int32_t value);
 // rows (a damaged or newer key) reads as the first row, unsplit, rather than guess at a length.
 inline constexpr int kSplitRowCount = 6;
 inline int SplitPositionFromStored(std::int32_t value) { return value >= 0 && value < kSplitRowCount ? value : 0; }
+
+// What a job makes of each text: the row of the "録音の形式" box, 0 sound files, 1 a talking
+// book. Anything else reads as sound files, the form every key before the setting made.
+inline int RecordingFormFromStored(std::int32_t value) { return value == 1 ? 1 : 0; }
+
+// How many tracks a job records at once: the "同時に録音する数" box's rows store 0 (as many as
+// the machine has processors, which the recording core decides) or the number itself. A value
+// that is no row's (5, 9, a damaged key) reads as 0.
+inline constexpr int kWorkersRowCount = 7;
+int WorkersRowValue(int row);  // -1 for no row
+int WorkersFromStored(std::int32_t value);
+int WorkersRowOfStored(std::int32_t value);
 
 // The 21 rows of a volume, rate or pitch box: row i reads 5*i followed by "%".
 inline constexpr int kPercentRowCount = 21;

@@ -7,9 +7,16 @@
 //   F2 jobs over every .txt of FOLDER, unsplit and split by the "録音の分割" row given, in
 //   turn; the voice's pace is measured once before (as the program keeps it); prints the
 //   median of each and the tracks the split made
+// recording_bench workers FOLDER VOICE_NAME SPLIT_POSITION RUNS
+//   F2 jobs over every .txt of FOLDER split by the row given, recorded one track at a time and
+//   two at once, in turn (the order alternates run by run); the pace is measured once before;
+//   prints the median of each and the highest working set of this process during each kind
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -197,13 +204,73 @@ int Split(const std::string& folder, const char* voiceName, int position, int ru
   return 0;
 }
 
+// The highest working set of this process while it lives, sampled; the process's own peak
+// covers its whole life, and so cannot tell one job from the next.
+class WorkingSetWatch {
+public:
+  WorkingSetWatch() : thread_([this] {
+      while (!done_) {
+        PROCESS_MEMORY_COUNTERS counters{};
+        if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+          highest_ = std::max<std::size_t>(highest_, counters.WorkingSetSize);
+        Sleep(20);
+      }
+    }) {}
+  ~WorkingSetWatch() {
+    if (thread_.joinable()) Stop();
+  }
+  std::size_t Stop() {
+    done_ = true;
+    thread_.join();
+    return highest_;
+  }
+
+private:
+  std::atomic<bool> done_{false};
+  std::atomic<std::size_t> highest_{0};
+  std::thread thread_;
+};
+
+int Workers(const std::string& folder, const char* voiceName, int position, int runs) {
+  using namespace liststest;
+  if (SetUpVoice(voiceName) < 0) return 1;
+  const std::vector<std::string> names = TextFiles(folder);
+  if (!RegisterAll(folder, names)) return 1;
+  TakeRecordings();
+  RecordingSplit = position;
+  RecordingWorkers = 1;
+  Command(CMD_RECORD_ALL);  // measures and keeps the pace
+  const std::size_t tracks = TakeRecordings();
+  std::vector<double> times[2];
+  std::size_t memory[2] = {0, 0};
+  for (int r = 0; r < runs; ++r) {
+    for (int workers : r % 2 ? std::vector<int>{2, 1} : std::vector<int>{1, 2}) {
+      RecordingWorkers = workers;
+      WorkingSetWatch watch;
+      const double start = NowMs();
+      Command(CMD_RECORD_ALL);
+      times[workers - 1].push_back(NowMs() - start);
+      memory[workers - 1] = std::max(memory[workers - 1], watch.Stop());
+      TakeRecordings();
+    }
+  }
+  for (auto& t : times) std::sort(t.begin(), t.end());
+  std::printf("files=%zu tracks=%zu one_ms=%.0f two_ms=%.0f one_peak_mb=%.1f two_peak_mb=%.1f\n", names.size(), tracks,
+              times[0][times[0].size() / 2], times[1][times[1].size() / 2], static_cast<double>(memory[0]) / 1048576.0,
+              static_cast<double>(memory[1]) / 1048576.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "convert") return Convert(argv[2], argv[3], argv[4], std::atoi(argv[5]));
   if (argc == 4 && std::string(argv[1]) == "job") return Job(argv[2], argv[3]);
   if (argc == 6 && std::string(argv[1]) == "split") return Split(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  if (argc == 6 && std::string(argv[1]) == "workers")
+    return Workers(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
   std::fprintf(stderr,
-               "usage: recording_bench convert CONVERTER WAV MP3 RUNS | job FOLDER VOICE | split FOLDER VOICE ROW RUNS\n");
+               "usage: recording_bench convert CONVERTER WAV MP3 RUNS | job FOLDER VOICE | split FOLDER VOICE ROW RUNS | "
+               "workers FOLDER VOICE ROW RUNS\n");
   return 2;
 }

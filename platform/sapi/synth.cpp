@@ -207,8 +207,15 @@ HRESULT WaitPiece(const JTalkRun& run, const StopCheck& stopped, DWORD& status) 
 
 // Pieces synthesised at the same time: open_jtalk uses one core, and the start of a process
 // through Wine costs as much as a short sentence, so two in flight keep the pace of running
-// open_jtalk directly.
+// open_jtalk directly. RECITARA_OPEN_JTALK_PIECES (1 to 8) sets another number: 1 makes the
+// voice work as one that speaks a piece at a time, for measuring what several recordings at
+// once gain with such a voice.
 constexpr size_t kPiecesInFlight = 2;
+size_t PiecesInFlight() {
+  const std::wstring v = EnvironmentValue(L"RECITARA_OPEN_JTALK_PIECES");
+  const long n = v.empty() ? 0 : wcstol(v.c_str(), nullptr, 10);
+  return n >= 1 && n <= 8 ? static_cast<size_t>(n) : kPiecesInFlight;
+}
 
 HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& sink, const StopCheck& stopped) {
   auto pieces = sapi::SplitForSynthesis(r.text, r.marks);
@@ -233,8 +240,9 @@ HRESULT SynthesizeJTalk(const SynthRequest& r, uint32_t rate, const SampleSink& 
     }
   } drain{running};
   size_t next = 0;
+  const size_t in_flight = PiecesInFlight();
   auto start_more = [&]() -> HRESULT {
-    while (next < pieces.size() && running.size() < kPiecesInFlight) {
+    while (next < pieces.size() && running.size() < in_flight) {
       running.push_back(std::make_unique<JTalkRun>());
       HRESULT started = StartPiece(r, pieces[next++].utf8, *running.back());
       if (FAILED(started)) return started;

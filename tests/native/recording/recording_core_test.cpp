@@ -766,6 +766,98 @@ TEST(TrackJob, ProgressText) {
             "3/12 \x83\x74\x83\x40\x83\x43\x83\x8B\x81\x40" "2/7 \x83\x67\x83\x89\x83\x62\x83\x4E\x81\x40" "45%");
 }
 
+namespace {
+const std::string kTrackDone = "\x83\x67\x83\x89\x83\x62\x83\x4E\x8A\xAE\x97\xB9\x81\x40";  // トラック完了　
+
+JobProgress Sums(std::size_t tracksDone, std::size_t tracks, std::size_t spokenDone, std::size_t spoken) {
+  JobProgress p{1, 2, 1, 3, 100, 0, 10, 20};
+  p.jobTracksDone = tracksDone;
+  p.jobTracks = tracks;
+  p.jobSpokenDone = spokenDone;
+  p.jobSpoken = spoken;
+  return p;
+}
+}  // namespace
+
+// With several workers the line is the job's sums: the tracks finished of all, and the share
+// of all the spoken text finished, rounded down so that 100% means every track is written.
+TEST(TrackJob, JobProgressTextFromTheSums) {
+  struct Case {
+    JobProgress progress;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Sums(0, 12, 0, 900), "0/12 " + kTrackDone + "0%"},
+      {Sums(5, 12, 405, 900), "5/12 " + kTrackDone + "45%"},
+      {Sums(11, 12, 899, 900), "11/12 " + kTrackDone + "99%"},
+      {Sums(12, 12, 900, 900), "12/12 " + kTrackDone + "100%"},
+      {Sums(0, 0, 0, 0), "0/0 " + kTrackDone + "0%"},  // nothing to speak: no division by zero
+      {Sums(1, 1, 50, 40), "1/1 " + kTrackDone + "100%"},  // never past the whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(JobProgressText(c.progress), c.text) << c.progress.jobSpokenDone;
+}
+
+// One worker: the line of today, where the furthest position seen in a track stands while
+// the library has forgotten it, and a new track starts from its own beginning.
+TEST(TrackJob, ProgressLineOfOneWorkerKeepsTheFurthestPositionInATrack) {
+  ProgressLine line(1);
+  const JobProgress second{1, 1, 2, 3, 100, 40, 10, 20};
+  const JobProgress third{1, 1, 3, 3, 100, 50, 50, 20};
+  struct Step {
+    const JobProgress* progress;
+    long position;
+    long shown;
+  };
+  const Step steps[] = {{&second, -1, -1}, {&second, 10, 10}, {&second, -1, 10}, {&second, 4, 10},
+                        {&second, 20, 20}, {&third, -1, -1},  {&third, 10, 10}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(line.Text(*s.progress, s.position), ProgressText(*s.progress, s.shown))
+        << s.progress->track << " at " << s.position;
+  }
+}
+
+// Several workers: the sums, and a refresh that reads older ones (or none of a track's
+// position) never shows less than was shown; the position of a voice is not the job's.
+TEST(TrackJob, ProgressLineOfSeveralWorkersNeverGoesBack) {
+  ProgressLine line(2);
+  struct Step {
+    JobProgress progress;
+    long position;
+    std::string shown;
+  };
+  const Step steps[] = {
+      {Sums(0, 4, 0, 100), -1, "0/4 " + kTrackDone + "0%"},
+      {Sums(0, 4, 0, 100), 15, "0/4 " + kTrackDone + "0%"},
+      {Sums(1, 4, 30, 100), -1, "1/4 " + kTrackDone + "30%"},
+      {Sums(1, 4, 20, 100), -1, "1/4 " + kTrackDone + "30%"},
+      {Sums(0, 4, 0, 100), 3, "1/4 " + kTrackDone + "30%"},
+      {Sums(3, 4, 75, 100), -1, "3/4 " + kTrackDone + "75%"},
+      {Sums(4, 4, 100, 100), -1, "4/4 " + kTrackDone + "100%"},
+  };
+  std::vector<std::string> shown;
+  for (const Step& s : steps) shown.push_back(line.Text(s.progress, s.position));
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], steps[i].shown) << i;
+  // A new job's line starts afresh.
+  line = ProgressLine(2);
+  EXPECT_EQ(line.Text(Sums(0, 2, 0, 10), -1), "0/2 " + kTrackDone + "0%");
+}
+
+// The stored "同時に録音する数" as the job's workers: the numbers of the rows as they stand,
+// and 自動 (or any value no row stores) the machine's logical processors, between 1 and 8.
+TEST(TrackJob, WorkersOfTheStoredSetting) {
+  struct Case {
+    int stored;
+    unsigned processors;
+    std::size_t workers;
+  };
+  const Case cases[] = {
+      {1, 2, 1},  {2, 2, 2},  {3, 1, 3},  {4, 16, 4}, {6, 2, 6},  {8, 2, 8},   {8, 64, 8},
+      {0, 1, 1},  {0, 2, 2},  {0, 6, 6},  {0, 8, 8},  {0, 15, 8}, {0, 256, 8}, {0, 0, 1},
+      {5, 2, 2},  {9, 4, 4},  {-1, 3, 3}, {7, 32, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WorkersOf(c.stored, c.processors), c.workers) << c.stored << ", " << c.processors;
+}
+
 // A voice's pace is measured from the wave file of a sample.
 TEST(TrackPace, WaveSecondsAndPace) {
   auto le32 = [](std::uint32_t v) {

@@ -14,7 +14,7 @@ TEST(SettingsTable, NamesDefaultsAndOrderAreTheStoredOnes) {
     int defaultValue;
   };
   const std::vector<Expected> expected = {
-      {"Opetion1", 1},   {"Opetion2", 0},   {"Opetion3", 1},   {"Opetion4", 1},   {"Opetion5", 0},   {"Opetion6", 0},   {"Opetion11", 0},  {"Opetion12", 0},
+      {"Opetion1", 1},   {"Opetion2", 0},   {"Opetion3", 1},   {"Opetion4", 1},   {"Opetion5", 0},   {"Opetion6", 0},   {"Opetion7", 0},   {"Opetion8", 0},   {"Opetion11", 0},  {"Opetion12", 0},
       {"Opetion13", 10}, {"Opetion14", 10}, {"Opetion15", 10}, {"Opetion16", 9},  {"Opetion17", 0},
       {"Opetion18", 0},  {"Opetion21", 0},  {"Opetion22", 0},  {"Opetion23", 10}, {"Opetion24", 10},
       {"Opetion25", 10}, {"Opetion26", 0},  {"Opetion27", 0},  {"Opetion28", 10}, {"Opetion29", 10},
@@ -88,6 +88,39 @@ TEST(RecordingSplit, StoredValueAndRow) {
   for (const Case& c : cases) EXPECT_EQ(recitara::SplitPositionFromStored(c.stored), c.row) << c.stored;
   EXPECT_EQ(recitara::kSplitRowCount, 6);
   EXPECT_EQ(recitara::ValueOrDefault(Setting::RecordingSplit, {}), 0) << "a key from before the setting";
+}
+
+// The form box has two rows; only 1 makes books, so a damaged key or one from before the
+// setting records sound files as every earlier version did.
+TEST(RecordingForm, OnlyOneMakesBooks) {
+  const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
+  for (const auto& [stored, form] : cases) EXPECT_EQ(recitara::RecordingFormFromStored(stored), form) << stored;
+  EXPECT_EQ(recitara::ValueOrDefault(Setting::RecordingForm, {}), 0) << "a key from before the setting";
+}
+
+// The workers box stores 0 for 自動 and the number for the others; a number that is no row's
+// (5, 7, 9 and beyond, negatives) reads as 自動, never as a count the box cannot show.
+TEST(RecordingWorkers, StoredValuesAndRows) {
+  struct Case {
+    std::int32_t stored;
+    int value, row;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 0, 0},
+                        {6, 6, 5}, {7, 0, 0}, {8, 8, 6}, {9, 0, 0}, {16, 0, 0}, {-1, 0, 0},
+                        {INT32_MAX, 0, 0}, {INT32_MIN, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(recitara::WorkersFromStored(c.stored), c.value) << c.stored;
+    EXPECT_EQ(recitara::WorkersRowOfStored(c.stored), c.row) << c.stored;
+  }
+  ASSERT_EQ(recitara::kWorkersRowCount, 7);
+  const int rowValues[] = {0, 1, 2, 3, 4, 6, 8};
+  for (int row = 0; row < recitara::kWorkersRowCount; ++row) {
+    EXPECT_EQ(recitara::WorkersRowValue(row), rowValues[row]) << row;
+    EXPECT_EQ(recitara::WorkersRowOfStored(rowValues[row]), row) << "a row's value reads back as that row";
+  }
+  EXPECT_EQ(recitara::WorkersRowValue(-1), -1) << "no selection";
+  EXPECT_EQ(recitara::WorkersRowValue(7), -1);
+  EXPECT_EQ(recitara::ValueOrDefault(Setting::RecordingWorkers, {}), 0) << "a key from before the setting";
 }
 
 TEST(PercentRows, TwentyOneRowsInStepsOfFive) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <atomic>
 #include <thread>
+#include <tuple>
+#include <cwctype>
 #include <vector>
 
 #include "hfspeech.h"
@@ -85,7 +87,7 @@ TEST_F(HFSpeech, ExportsItsNamesUndecorated) {
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   std::set<std::string> expected = {"OpenSAPI", "CloseSAPI", "GetVoiceSAPI", "SetSAPI", "PlaySAPI",
                                     "PauseSAPI", "ResumeSAPI", "StopSAPI", "RecSAPI", "RecExSAPI",
-                                    "RecMarksSAPI", "RecPositionSAPI"};
+                                    "RecMarksSAPI", "RecPositionSAPI", "RecPositionOfSAPI"};
   EXPECT_EQ(found, expected);
 }
 
@@ -420,6 +422,74 @@ TEST_F(HFSpeech, RecordingPositionGrowsWhileATextIsRecorded) {
   ASSERT_TRUE(w.ok);
   // At 11.025 kHz a character's samples round: 100 of them may be a few ms off.
   EXPECT_NEAR(probe::Runs(w.mono, w.rate)[0].Ms(w.rate), ToneMs(100, 0), 10) << "the whole text is in the file";
+}
+
+// Two recordings at once from two threads: each path tells its own recording's position,
+// which only grows and stays within its own text, and -1 as soon as that recording has ended
+// while the other goes on. RecPositionSAPI keeps telling the older one.
+TEST_F(HFSpeech, RecordingPositionOfAPathTellsThatRecordingAlone) {
+  ASSERT_NE(lib.position_of, nullptr);
+  ScopedEnv slow(L"RECITARA_TONE_SLOW_MS", L"20");
+  const std::wstring a = probe::TempPath(L"position-of-a.wav"), b = probe::TempPath(L"position-of-b.wav");
+  const std::wstring nowhere = probe::TempPath(L"position-of-none.wav");
+  EXPECT_EQ(lib.position_of(a.c_str()), -1) << "before it starts";
+  EXPECT_EQ(lib.position_of(nullptr), -1);
+  const std::wstring long_text(150, L'a'), short_text(40, L'a');  // three seconds and less than one
+  std::atomic<bool> a_done{false}, b_done{false};
+  std::thread first([&] {
+    lib.rec_ex(a.c_str(), long_text.c_str(), nullptr, 0, 100, 0, 0, 0, 0, 7, nullptr);
+    a_done = true;
+  });
+  while (lib.position_of(a.c_str()) < 30 && !a_done) Sleep(10);
+  std::thread second([&] {
+    lib.rec_ex(b.c_str(), short_text.c_str(), nullptr, 1, 100, 0, 0, 0, 0, 7, nullptr);
+    b_done = true;
+  });
+  std::wstring a_other_case = a;
+  std::transform(a_other_case.begin(), a_other_case.end(), a_other_case.begin(), towupper);
+  std::vector<int> seen_a, seen_b;
+  bool b_seen_running = false, b_gone_while_a_runs = false, case_ignored = false, oldest_is_a = true;
+  while (!a_done) {
+    const bool b_finished = b_done;
+    const int at_a = lib.position_of(a.c_str()), at_b = lib.position_of(b.c_str());
+    if (at_a >= 0) seen_a.push_back(at_a);
+    if (at_b >= 0) {
+      b_seen_running = true;
+      seen_b.push_back(at_b);
+      // The older recording is further on: the two positions are not one shared figure.
+      if (at_a >= 0 && at_b >= at_a) oldest_is_a = false;
+    }
+    if (b_finished && !a_done) b_gone_while_a_runs = b_gone_while_a_runs || (at_b == -1 && at_a >= 0);
+    if (lib.position_of(a_other_case.c_str()) >= 0) case_ignored = true;
+    const int oldest = lib.position();
+    if (oldest >= 0 && at_b >= 0 && oldest < at_b) oldest_is_a = false;
+    EXPECT_EQ(lib.position_of(nowhere.c_str()), -1);
+    Sleep(20);
+  }
+  first.join();
+  second.join();
+  EXPECT_TRUE(b_seen_running);
+  EXPECT_TRUE(b_gone_while_a_runs) << "the short recording ended first and its path then told -1";
+  EXPECT_TRUE(case_ignored) << "the path is a file name, compared ignoring case";
+  EXPECT_TRUE(oldest_is_a);
+  for (const std::vector<int>* seen : {&seen_a, &seen_b}) {
+    ASSERT_GE(seen->size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen->begin(), seen->end()));
+  }
+  EXPECT_LE(seen_b.back(), 40);
+  EXPECT_LE(seen_a.back(), 150);
+  EXPECT_GT(seen_a.back(), 40) << "the long recording's own position, past the short text's end";
+  EXPECT_EQ(lib.position_of(a.c_str()), -1);
+  EXPECT_EQ(lib.position_of(b.c_str()), -1);
+  for (auto [path, hz, chars] : {std::tuple{a, kTone1, 150}, std::tuple{b, kTone2, 40}}) {
+    auto w = probe::Read(path);
+    ASSERT_TRUE(w.ok);
+    auto runs = probe::Runs(w.mono, w.rate);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs[0].hz, hz, hz * 0.01);
+    EXPECT_NEAR(runs[0].Ms(w.rate), ToneMs(static_cast<size_t>(chars), 0), 15) << "each file whole";
+    DeleteFileW(path.c_str());
+  }
 }
 
 // RecExSAPI records as RecSAPI does and says how it ended. A stop event signalled while the

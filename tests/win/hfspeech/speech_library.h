@@ -28,6 +28,7 @@ struct Library {
   RecExSAPIFn rec_ex = Get<RecExSAPIFn>("RecExSAPI");
   RecMarksSAPIFn rec_marks = Get<RecMarksSAPIFn>("RecMarksSAPI");
   RecPositionSAPIFn position = Get<RecPositionSAPIFn>("RecPositionSAPI");
+  RecPositionOfSAPIFn position_of = Get<RecPositionOfSAPIFn>("RecPositionOfSAPI");
 };
 
 // Sets an environment variable of this process (the stand-in reads it) for one scope.

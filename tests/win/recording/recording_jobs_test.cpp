@@ -319,6 +319,10 @@ protected:
     AozoraCleanup = 1;
     AozoraRubyBase = 0;
     RecordingSplit = 0;
+    RecordingForm = 0;
+    // One track at a time unless a test asks for more: what the machine has would make the
+    // jobs' order and their progress lines differ from one machine to the next.
+    RecordingWorkers = 1;
     // Every test measures the voices' pace afresh.
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Harrowfen\\Recitara\\Pace");
     ProgramFolder = ProgramFolderWith("real", realConverter.c_str());

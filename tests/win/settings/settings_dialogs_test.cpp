@@ -27,6 +27,8 @@ protected:
     FeedbackSettings = {0, 0, 10, 10, 10};
     RemoveRecordedEntries = 0;
     RecordingSplit = 0;
+    RecordingForm = 0;
+    RecordingWorkers = 0;
   }
   void TearDown() override { ClearSettingsKey(); }
 };
@@ -240,18 +242,140 @@ TEST_F(SettingsDialogs, OptionDialogSplitBoxIsReachedByTabNamedByItsLabelAndStor
          rowAfterDown = SelectedText(GetDlgItem(d, IDC_OPTION_SPLIT));
          PressFocused(VK_TAB);
        },
+       tab, tab,
        [&](HWND d) {
          focusAfterEachTab.push_back(GetDlgCtrlID(GetFocus()));
          SendMessageA(d, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
        }});
-  EXPECT_EQ(focusAfterEachTab, (std::vector<int>{IDC_OPTION_UPDATE_CHECK, IDC_OPTION_REMOVE_RECORDED, IDC_OPTION_AOZORA,
-                                                 IDC_OPTION_RUBY, IDC_OPTION_SPLIT, IDOK}));
+  EXPECT_EQ(focusAfterEachTab,
+            (std::vector<int>{IDC_OPTION_UPDATE_CHECK, IDC_OPTION_REMOVE_RECORDED, IDC_OPTION_AOZORA, IDC_OPTION_RUBY,
+                              IDC_OPTION_SPLIT, IDC_OPTION_FORM, IDC_OPTION_WORKERS, IDOK}));
   EXPECT_EQ(label, "録音の分割 :");
   EXPECT_EQ(rowAfterDown, "約30分ごと");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadDword("Opetion6"), 4);
   EXPECT_EQ(RecordingSplit, 4) << "applies at once";
   EXPECT_EQ(ReadDword("Opetion1"), 1) << "the other values are written as shown";
+}
+
+// The two boxes after the split box, each named by the label just before it, with their rows;
+// the stored value picks the row, and a value that is no row's shows the default one.
+TEST_F(SettingsDialogs, OptionDialogFormAndWorkersBoxesShowTheStoredRow) {
+  struct Box {
+    int id;
+    const char* value;
+    const char* label;
+    std::vector<std::string> rows;
+  };
+  const Box boxes[] = {
+      {IDC_OPTION_FORM, "Opetion7", "録音の形式 :", {"音声ファイル", "DAISY図書"}},
+      {IDC_OPTION_WORKERS, "Opetion8", "同時に録音する数 :", {"自動", "1", "2", "3", "4", "6", "8"}},
+  };
+  struct Case {
+    int box;
+    std::optional<int> stored;
+    int shown;
+  };
+  const Case cases[] = {
+      {0, std::nullopt, 0}, {0, 0, 0}, {0, 1, 1}, {0, 2, 0}, {0, -1, 0},
+      {1, std::nullopt, 0}, {1, 0, 0}, {1, 1, 1}, {1, 4, 4}, {1, 5, 0}, {1, 6, 5}, {1, 8, 6}, {1, 9, 0}, {1, -2, 0},
+  };
+  for (const Case& c : cases) {
+    const Box& box = boxes[c.box];
+    SCOPED_TRACE(std::string(box.value) + " " + (c.stored ? std::to_string(*c.stored) : "missing"));
+    ClearSettingsKey();
+    WriteDword("Opetion1", 0);
+    if (c.stored) WriteDword(box.value, *c.stored);
+    RecordingForm = 1;  // memory is not what the dialog shows
+    RecordingWorkers = 3;
+    std::vector<std::string> shownRows;
+    std::string label;
+    int shown = -2;
+    bool tabStop = false;
+    const INT_PTR result = RunDialog("OptionDialog", OptionDialogProc,
+                                     {[&](HWND d) {
+                                        const HWND combo = GetDlgItem(d, box.id);
+                                        for (int i = 0; i < RowCount(combo); ++i) shownRows.push_back(RowText(combo, i));
+                                        shown = SelectedRow(combo);
+                                        char text[64] = {};
+                                        GetWindowTextA(GetWindow(combo, GW_HWNDPREV), text, sizeof text);
+                                        label = text;
+                                        tabStop = (GetWindowLongA(combo, GWL_STYLE) & (WS_TABSTOP | WS_GROUP)) ==
+                                                  (WS_TABSTOP | WS_GROUP);
+                                      },
+                                      [](HWND) { PressFocused(VK_ESCAPE); }});
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(shownRows, box.rows);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(label, box.label);
+    EXPECT_TRUE(tabStop) << "a group of its own, so the arrow keys change its row";
+    EXPECT_EQ(RecordingForm, 1) << "Esc changed nothing";
+    EXPECT_EQ(RecordingWorkers, 3);
+    if (c.stored) {
+      EXPECT_EQ(ReadDword(box.value), *c.stored) << "Esc wrote nothing";
+    }
+  }
+}
+
+// Tab from the split box reaches the form box, then the workers box; the arrow keys change
+// their rows, and OK stores what each row means (the number of the workers row, 0 for 自動)
+// and applies it at once.
+TEST_F(SettingsDialogs, OptionDialogFormAndWorkersBoxesAreChangedByKeysAndStoredByOk) {
+  struct Case {
+    const char* what;
+    int formDowns, workersDowns;
+    int form, workers;
+    std::string formRow, workersRow;
+  };
+  const Case cases[] = {
+      {"the defaults as they stand", 0, 0, 0, 0, "音声ファイル", "自動"},
+      {"a book, one at a time", 1, 1, 1, 1, "DAISY図書", "1"},
+      {"six at once", 0, 5, 0, 6, "音声ファイル", "6"},
+      {"the last rows, and a Down past them", 2, 7, 1, 8, "DAISY図書", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettingsKey();
+    WriteDword("Opetion1", 1);
+    RecordingForm = 0;
+    RecordingWorkers = 0;
+    std::vector<int> focus;
+    std::string formRow, workersRow;
+    auto press = [](UINT key, int times) {
+      for (int i = 0; i < times; ++i) PressFocused(key);
+    };
+    const INT_PTR result = RunDialog(
+        "OptionDialog", OptionDialogProc,
+        {[&](HWND d) {
+           SetFocus(GetDlgItem(d, IDC_OPTION_SPLIT));
+           PressFocused(VK_TAB);
+         },
+         [&](HWND) {
+           focus.push_back(GetDlgCtrlID(GetFocus()));
+           press(VK_DOWN, c.formDowns);
+         },
+         [&](HWND d) {
+           formRow = SelectedText(GetDlgItem(d, IDC_OPTION_FORM));
+           PressFocused(VK_TAB);
+         },
+         [&](HWND) {
+           focus.push_back(GetDlgCtrlID(GetFocus()));
+           press(VK_DOWN, c.workersDowns);
+         },
+         [&](HWND d) {
+           workersRow = SelectedText(GetDlgItem(d, IDC_OPTION_WORKERS));
+           PressFocused(VK_RETURN);
+         }});
+    EXPECT_EQ(focus, (std::vector<int>{IDC_OPTION_FORM, IDC_OPTION_WORKERS}));
+    EXPECT_EQ(formRow, c.formRow);
+    EXPECT_EQ(workersRow, c.workersRow);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ReadDword("Opetion7"), c.form);
+    EXPECT_EQ(ReadDword("Opetion8"), c.workers);
+    EXPECT_EQ(RecordingForm, c.form) << "applies at once";
+    EXPECT_EQ(RecordingWorkers, c.workers);
+    EXPECT_EQ(ReadDword("Opetion1"), 1) << "the other values are written as shown";
+  }
 }
 
 // Every control of a settings dialog shows whole: none covers another, none reaches past the
@@ -324,14 +448,20 @@ TEST_F(SettingsDialogs, OptionDialogCancelEscAndCloseBoxChangeNothing) {
                                         SendMessageA(d, WM_COMMAND, IDC_OPTION_UPDATE_CHECK, 0);
                                         SendMessageA(d, WM_COMMAND, IDC_OPTION_REMOVE_RECORDED, 0);
                                         SendMessageA(GetDlgItem(d, IDC_OPTION_SPLIT), CB_SETCURSEL, 5, 0);
+                                        SendMessageA(GetDlgItem(d, IDC_OPTION_FORM), CB_SETCURSEL, 1, 0);
+                                        SendMessageA(GetDlgItem(d, IDC_OPTION_WORKERS), CB_SETCURSEL, 2, 0);
                                       },
                                       way.step});
     EXPECT_EQ(result, 2);
     EXPECT_EQ(ReadDword("Opetion1"), 1);
     EXPECT_EQ(ReadDword("Opetion2"), 0);
     EXPECT_EQ(ReadDword("Opetion6"), 2);
+    EXPECT_EQ(ReadDword("Opetion7"), std::nullopt);
+    EXPECT_EQ(ReadDword("Opetion8"), std::nullopt);
     EXPECT_EQ(RemoveRecordedEntries, 0);
     EXPECT_EQ(RecordingSplit, 2);
+    EXPECT_EQ(RecordingForm, 0);
+    EXPECT_EQ(RecordingWorkers, 0);
   }
 }
 

@@ -15,10 +15,10 @@ using namespace testing_support;
 namespace {
 
 const char* const kAllValues[] = {"Opetion1",  "Opetion2",  "Opetion3",  "Opetion4",  "Opetion5",  "Opetion6",
-                                  "Opetion11", "Opetion12", "Opetion13", "Opetion14", "Opetion15", "Opetion16",
+                                  "Opetion7",  "Opetion8",  "Opetion11", "Opetion12", "Opetion13", "Opetion14", "Opetion15", "Opetion16",
                                   "Opetion17", "Opetion18", "Opetion21", "Opetion22", "Opetion23", "Opetion24",
                                   "Opetion25", "Opetion26", "Opetion27", "Opetion28", "Opetion29", "Opetion30"};
-const int kDefaults[] = {1, 0, 1, 1, 0, 0, 0, 0, 10, 10, 10, 9, 0, 0, 0, 0, 10, 10, 10, 0, 0, 10, 10, 10};
+const int kDefaults[] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 10, 10, 10, 9, 0, 0, 0, 0, 10, 10, 10, 0, 0, 10, 10, 10};
 static_assert(std::size(kAllValues) == std::size(kDefaults));
 
 const int kPercentBoxes[] = {IDC_VOICE1_VOLUME_COMBO, IDC_VOICE1_RATE_COMBO, IDC_VOICE1_PITCH_COMBO,
@@ -36,6 +36,8 @@ protected:
     ShowFullPath = 1;
     RemoveRecordedEntries = 0;
     RecordingSplit = 0;
+    RecordingForm = 0;
+    RecordingWorkers = 0;
   }
   void TearDown() override {
     if (window_ && IsWindow(window_)) CloseMainWindow(window_);
@@ -213,6 +215,38 @@ TEST_F(SettingsStore, RecordingSplitIsLoadedAndAValueOutsideTheRowsRecordsUnspli
   RecordingSplit = 3;
   Start();
   EXPECT_EQ(RecordingSplit, 0);
+}
+
+// The form and the workers are read from memory by the job too: loaded at start-up, a value
+// that is no row's read as the default, and left as stored by the exit.
+TEST_F(SettingsStore, RecordingFormAndWorkersAreLoadedAndAValueOutsideTheRowsReadsAsTheDefault) {
+  struct Case {
+    const char* value;
+    int stored, loaded;
+    int* setting;
+  };
+  const Case cases[] = {
+      {"Opetion7", 0, 0, &RecordingForm}, {"Opetion7", 1, 1, &RecordingForm},    {"Opetion7", 2, 0, &RecordingForm},
+      {"Opetion7", -1, 0, &RecordingForm}, {"Opetion8", 0, 0, &RecordingWorkers}, {"Opetion8", 2, 2, &RecordingWorkers},
+      {"Opetion8", 8, 8, &RecordingWorkers}, {"Opetion8", 5, 0, &RecordingWorkers}, {"Opetion8", 9, 0, &RecordingWorkers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + "=" + std::to_string(c.stored));
+    ClearSettingsKey();
+    WriteDword(c.value, c.stored);
+    *c.setting = 7;
+    Start();
+    EXPECT_EQ(*c.setting, c.loaded);
+    Close();
+    EXPECT_EQ(ReadDword(c.value), c.stored) << "the main window's exit does not rewrite it";
+  }
+  ClearSettingsKey();
+  WriteDword("Opetion3", 1);  // an existing key from before the settings
+  RecordingForm = 7;
+  RecordingWorkers = 7;
+  Start();
+  EXPECT_EQ(RecordingForm, 0);
+  EXPECT_EQ(RecordingWorkers, 0);
 }
 
 TEST_F(SettingsStore, StoredValuesAreLoadedIntoBoxesFlagsAndFeedback) {
