@@ -39,7 +39,6 @@ struct JobSettings {
   VoiceSettings voice1;
   std::optional<text::Voice2Settings> voice2;  // voice 2 on: every track's text is SAPI XML
   TrackSplit split;
-  bool daisyBook = false;  // each source becomes a DAISY 2.02 talking book
   std::optional<text::AozoraRuby> aozora;  // the clean-up on, and what a ruby speaks
   // Each source becomes a DAISY 2.02 talking book instead of a row of audio files.
   bool daisyBook = false;

@@ -185,4 +185,63 @@ mp3=$data/jtalk.mp3
 ms=$(( $(stat -c %s "$mp3") * 8 / 192 ))
 [ "$ms" -gt 2500 ] && [ "$ms" -lt 12000 ] || fail "the Open JTalk MP3 lasts $ms ms"
 close_program
-echo "ok: refusals, F2 in five encodings, time stamps, F3, F4, previews, cancel, MP3 mode, Open JTalk ($ms ms)"
+# ---- a talking book of a work with headings, opened in a real DAISY player ----
+# The library's work when it is beside the checkout, else one of our own with headings.
+. "$root/tests/e2e/lib/daisy_player.sh"
+aozora=${RECITARA_AOZORA_DIR:-$root/../shared/aozora}
+if [ -f "$aozora/works/04-nakajima-gojo-shusse.txt" ]; then
+  cp "$aozora/works/04-nakajima-gojo-shusse.txt" "$work/texts/gojo.txt"
+  expected=$(printf '1\t%s\n' 悟浄出世 一 二 三 四 五 六 七)
+  whole=0  # six minutes of tone: the player plays its start
+else
+  sjis $'山の話\r\n作者名\r\n\r\n［＃中見出し］一［＃中見出し終わり］\r\n\r\n　朝が来た。「おはよう。」\r\n\r\n［＃中見出し］二［＃中見出し終わり］\r\n\r\n［＃小見出し］夜［＃小見出し終わり］\r\n\r\n　夜が来た。星が出た。\r\n' > "$work/texts/gojo.txt"
+  expected=$(printf '1\t%s\n' 山の話 一 二; printf '2\t夜\n')
+  whole=1
+fi
+setting Opetion7 1   # 録音の形式: DAISY図書
+setting Opetion12 0  # the tone voice
+setting Opetion14 20 # at its fastest
+setting Opetion16 2
+start_recitara
+book=$data/gojo
+rm -rf "$book" "$book.tmp"; clean_data
+register '"gojo.txt"'
+press F2; wait_recording_done "DAISY book"
+[ -f "$book/ncc.html" ] || fail "the job made no book (data folder: $(ls "$data" | tr '\n' ' '))"
+[ ! -e "$book.tmp" ] || fail "the book's building folder stayed"
+[ "$(count '*.wav')" = 0 ] || fail "a book's job left wave files in the data folder"
+close_program
+setting Opetion7 0
+for f in "$book"/*.html "$book"/*.smil; do
+  xmllint --noout --nonet "$f" || fail "$(basename "$f") of the book is not well-formed"
+done
+total=$(python3 - "$book"/a*.wav <<'PY'
+import sys, wave
+seconds = sum(w.getnframes() / w.getframerate() for w in map(wave.open, sys.argv[1:]))
+s = int(seconds + 0.5)
+print(f"{s // 3600:02d}:{s // 60 % 60:02d}:{s % 60:02d}")
+PY
+)
+daisy_player_start "$book"
+shown_total=$(daisy_player_total)
+[ "$shown_total" = "$total" ] || daisy_player_fail "the player shows a book of $shown_total, its audio lasts $total"
+shown=$(daisy_player_headings | cut -f1,2)
+[ "$shown" = "$expected" ] || daisy_player_fail "the player lists (level, heading):"$'\n'"$shown"$'\n'"expected:"$'\n'"$expected"
+if [ $whole = 1 ]; then
+  played=$(daisy_player_check_plays 60)
+  [ "$(tail -n 1 <<<"$played")" = "$(tail -n 1 <<<"$expected")" ] || daisy_player_fail "the book did not play to its last heading"
+else
+  # Its start: the time played goes forward and the first audio file reaches the device.
+  for _ in 1 2 3 4 5; do
+    tmux -S "$daisy_player_dir/tmux" send-keys -t dp Enter
+    for _ in $(seq 20); do state=$(daisy_player_playing); [ -n "$state" ] && break; sleep 0.1; done
+    [ -n "$state" ] && break
+  done
+  [ -n "$state" ] || daisy_player_fail "Enter did not start the book"
+  first=$(cut -f2 <<<"$state")
+  for _ in $(seq 50); do [ "$(daisy_player_playing | cut -f2)" != "$first" ] && break; sleep 0.2; done
+  [ "$(daisy_player_playing | cut -f2)" != "$first" ] || daisy_player_fail "the time played never went forward"
+  [ "$(daisy_player_audio_opened | head -n 1)" = a001.wav ] || daisy_player_fail "the player did not open a001.wav first"
+fi
+daisy_player_stop
+echo "ok: refusals, F2 in five encodings, time stamps, F3, F4, previews, cancel, MP3 mode, Open JTalk ($ms ms), a DAISY book ($total) in daisy-player"
