@@ -137,6 +137,8 @@ press F9; sleep 3; press F10; sleep 3
 close_program
 
 # ---- cancel while the second of three is spoken ----
+# One at a time ("同時に録音する数" 1): with more, the first would still be being spoken too.
+setting Opetion8 1
 start_recitara RECITARA_TONE_SLOW_MS=25
 clean_data
 register '"slow1.txt" "slow2.txt" "slow3.txt"'
@@ -152,6 +154,7 @@ clean_data
 press F2; wait_recording_done "after cancel"
 [ "$(count 'slow*.wav')" = 3 ] || fail "the job after a cancelled one recorded $(count 'slow*.wav') files"
 close_program
+setting Opetion8 0
 
 # ---- MP3 mode, converter present then absent ----
 setting Opetion16 10
@@ -193,15 +196,17 @@ if [ -f "$aozora/works/04-nakajima-gojo-shusse.txt" ]; then
   cp "$aozora/works/04-nakajima-gojo-shusse.txt" "$work/texts/gojo.txt"
   expected=$(printf '1\t%s\n' 悟浄出世 一 二 三 四 五 六 七)
   whole=0  # six minutes of tone: the player plays its start
+  rate=20  # the tone voice at its fastest
 else
-  sjis $'山の話\r\n作者名\r\n\r\n［＃中見出し］一［＃中見出し終わり］\r\n\r\n　朝が来た。「おはよう。」\r\n\r\n［＃中見出し］二［＃中見出し終わり］\r\n\r\n［＃小見出し］夜［＃小見出し終わり］\r\n\r\n　夜が来た。星が出た。\r\n' > "$work/texts/gojo.txt"
+  sjis $'山の話\r\n作者名\r\n\r\n［＃中見出し］一［＃中見出し終わり］\r\n\r\n　朝が来た。山の上から日が昇り、鳥が鳴き始めた。「おはよう。今日もいい天気だね。」と声がした。\r\n\r\n［＃中見出し］二［＃中見出し終わり］\r\n\r\n［＃小見出し］夜［＃小見出し終わり］\r\n\r\n　夜が来た。星が出た。月が山の向こうから静かに昇ってきた。\r\n' > "$work/texts/gojo.txt"
   expected=$(printf '1\t%s\n' 山の話 一 二; printf '2\t夜\n')
   whole=1
+  rate=0   # the slowest: long enough a section for the player's clock to move in it
 fi
 setting Opetion7 1   # 録音の形式: DAISY図書
 setting Opetion12 0  # the tone voice
-setting Opetion14 20 # at its fastest
-setting Opetion16 2
+setting Opetion14 $rate
+setting Opetion16 4  # 22.05 kHz 16-bit mono, a rate DAISY players are made for
 start_recitara
 book=$data/gojo
 rm -rf "$book" "$book.tmp"; clean_data
@@ -215,16 +220,18 @@ setting Opetion7 0
 for f in "$book"/*.html "$book"/*.smil; do
   xmllint --noout --nonet "$f" || fail "$(basename "$f") of the book is not well-formed"
 done
-total=$(python3 - "$book"/a*.wav <<'PY'
+# The audio's own length, rounded and cut to the second: the player shows it cut.
+totals=$(python3 - "$book"/a*.wav <<'PY'
 import sys, wave
 seconds = sum(w.getnframes() / w.getframerate() for w in map(wave.open, sys.argv[1:]))
-s = int(seconds + 0.5)
-print(f"{s // 3600:02d}:{s // 60 % 60:02d}:{s % 60:02d}")
+for s in (int(seconds + 0.5), int(seconds)):
+    print(f"{s // 3600:02d}:{s // 60 % 60:02d}:{s % 60:02d}")
 PY
 )
+total=$(head -n 1 <<<"$totals")
 daisy_player_start "$book"
 shown_total=$(daisy_player_total)
-[ "$shown_total" = "$total" ] || daisy_player_fail "the player shows a book of $shown_total, its audio lasts $total"
+grep -qx "$shown_total" <<<"$totals" || daisy_player_fail "the player shows a book of $shown_total, its audio lasts $total"
 shown=$(daisy_player_headings | cut -f1,2)
 [ "$shown" = "$expected" ] || daisy_player_fail "the player lists (level, heading):"$'\n'"$shown"$'\n'"expected:"$'\n'"$expected"
 if [ $whole = 1 ]; then
