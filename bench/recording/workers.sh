@@ -33,7 +33,7 @@ done
 jtalk_peak() {
   local peak=0 now
   while [ ! -f "$work/stop" ]; do
-    now=$(ps -C open_jtalk -o rss= 2>/dev/null | awk '{s+=$1} END {print s+0}')
+    now=$( (ps -C open_jtalk -o rss= 2>/dev/null || true) | awk '{s+=$1} END {print s+0}')
     if [ "$now" -gt "$peak" ]; then peak=$now; fi
     sleep 0.2
   done
