@@ -33,8 +33,8 @@ done
 jtalk_peak() {
   local peak=0 now
   while [ ! -f "$work/stop" ]; do
-    now=$(ps -C open_jtalk -o rss= 2>/dev/null | awk '{s+=$1} END {print s+0}')
-    [ "$now" -gt "$peak" ] && peak=$now
+    now=$( (ps -C open_jtalk -o rss= 2>/dev/null || true) | awk '{s+=$1} END {print s+0}')
+    if [ "$now" -gt "$peak" ]; then peak=$now; fi
     sleep 0.2
   done
   echo "$peak"
@@ -48,7 +48,7 @@ for pieces in 1 default; do
   line=$("$winerun" "$bench" workers "$(winpath "$work/texts")" "${VOICE:-Open JTalk M001}" 2 "$runs" \
     2>/dev/null | tr -d '\r' | tail -1)
   touch "$work/stop"
-  wait "$sampler"
+  wait "$sampler" || true
   one=$(echo "$line" | sed -n 's/.*one_ms=\([0-9]*\).*/\1/p')
   two=$(echo "$line" | sed -n 's/.*two_ms=\([0-9]*\).*/\1/p')
   echo "pieces at a time $pieces: $line open_jtalk_peak_mb=$(awk -v k="$(cat "$work/jtalk-$pieces")" 'BEGIN{printf "%.0f", k/1024}')"
