@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -20,8 +21,11 @@ std::string S(const char* utf8) { return text::Utf8ToSjis(utf8); }
 
 constexpr double kSecondsAUnit = 0.1;
 
+// Safe for several workers: every call holds one lock.
 class BookPlatform : public JobPlatform {
 public:
+  using Hold = std::lock_guard<std::recursive_mutex>;
+  std::recursive_mutex lock;
   std::map<std::string, std::string> files;  // path to contents (a recording: its length in text)
   std::set<std::string> folders;
   std::map<std::string, std::string> texts;  // display name to its text (UTF-8)
@@ -35,16 +39,28 @@ public:
   std::map<std::string, std::vector<long long>> marksOf;  // what each recording reported
   int bytesPerSecond = 0;
 
-  bool CancelRequested() override { return cancel; }
-  void ClearCancelRequest() override { cancel = false; }
+  bool CancelRequested() override {
+    const Hold hold(lock);
+    return cancel;
+  }
+  void ClearCancelRequest() override {
+    const Hold hold(lock);
+    cancel = false;
+  }
   bool FileExists(const std::string& p) override {
+    const Hold hold(lock);
     return files.count(p) || folders.count(p) || p == "C:\\prog\\HFAudio\\HFAudio.exe";
   }
   long long FileSize(const std::string& p) override {
+    const Hold hold(lock);
     return files.count(p) ? static_cast<long long>(files[p].size()) : -1;
   }
-  void RemoveFile(const std::string& p) override { files.erase(p); }
+  void RemoveFile(const std::string& p) override {
+    const Hold hold(lock);
+    files.erase(p);
+  }
   bool WriteFile(const std::string& p, std::string_view bytes) override {
+    const Hold hold(lock);
     if (!failWriting.empty() && p.size() >= failWriting.size() &&
         p.compare(p.size() - failWriting.size(), failWriting.size(), failWriting) == 0)
       return false;
@@ -52,9 +68,16 @@ public:
     files[p] = std::string(bytes);
     return true;
   }
-  LocalTime Now() override { return {2027, 1, 3, 10, 5, 7}; }
-  void Sleep(int) override {}
+  LocalTime Now() override {
+    const Hold hold(lock);
+    return {2027, 1, 3, 10, 5, 7};
+  }
+  void Sleep(int) override {
+    const Hold hold(lock);
+    
+  }
   bool Decode(const Source& s, const JobSettings& settings, text::PreparedText& out) override {
+    const Hold hold(lock);
     std::string sjis = S(texts.at(s.displayName).c_str());
     text::TextPasses passes = settings.Passes();
     if (!aozora) passes.aozora.reset();
@@ -64,6 +87,7 @@ public:
   // Each mark's place: a tenth of a second a UTF-16 unit of the text spoken before it, markup
   // left out.
   TrackRecording RecordMarked(const std::string& wav, const std::u16string& text, int code, std::size_t marks) override {
+    const Hold hold(lock);
     ++recordings;
     spoken.push_back(text);
     bytesPerSecond = static_cast<int>(BytesPerSecondOfCode(code));
@@ -92,15 +116,21 @@ public:
     return {RecordEnd::Complete, 1000, offsets};
   }
   TrackRecording Record(const std::string&, const std::u16string&, bool, int) override {
+    const Hold hold(lock);
     ADD_FAILURE() << "a book's tracks are recorded with their marks";
     return {RecordEnd::Complete, 0};
   }
   std::optional<double> AudioSeconds(const std::string& p) override {
+    const Hold hold(lock);
     if (!files.count(p)) return std::nullopt;
     return std::stod(files[p]);
   }
-  bool CreateFolder(const std::string& p) override { return folders.insert(p).second; }
+  bool CreateFolder(const std::string& p) override {
+    const Hold hold(lock);
+    return folders.insert(p).second;
+  }
   bool MoveFolder(const std::string& from, const std::string& to) override {
+    const Hold hold(lock);
     if (!folders.count(from) || FileExists(to)) return false;
     std::map<std::string, std::string> moved;
     for (auto it = files.begin(); it != files.end();) {
@@ -117,14 +147,25 @@ public:
     return true;
   }
   void RemoveFolder(const std::string& p) override {
+    const Hold hold(lock);
     for (auto it = files.begin(); it != files.end();) it = it->first.rfind(p + "\\", 0) == 0 ? files.erase(it) : ++it;
     folders.erase(p);
   }
-  VoicePace MeasuredPace(const std::optional<text::Voice2Settings>&) override { return {0.1, 0.1, 0.1}; }
-  void ShowProgress(const JobProgress&) override {}
-  void AbortRecording() override {}
+  VoicePace MeasuredPace(const std::optional<text::Voice2Settings>&) override {
+    const Hold hold(lock);
+    return {0.1, 0.1, 0.1};
+  }
+  void ShowProgress(const JobProgress&) override {
+    const Hold hold(lock);
+    
+  }
+  void AbortRecording() override {
+    const Hold hold(lock);
+    
+  }
   // The converter: its MP3 is as long as the wave file it was given.
   ProcessRun RunProcess(const std::string& line) override {
+    const Hold hold(lock);
     std::vector<std::string> quoted;
     for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', line.find('"', at + 1) + 1))
       quoted.push_back(line.substr(at + 1, line.find('"', at + 1) - at - 1));
@@ -434,4 +475,25 @@ TEST(BookJob, AnMp3BookIsConvertedWhereItIsBuiltAndPlaysItsMp3Files) {
   for (const char* smil : {"s0001.smil", "s0002.smil", "s0003.smil"})
     for (const ClipTimes& c : ClipsOf(p.At(book + "\\" + smil))) EXPECT_EQ(c.audio.substr(4), ".mp3") << c.audio;
   EXPECT_EQ(out.sources.at(0).files.at(1).path, book + "\\a002.mp3");
+}
+
+// Recorded by several workers, the books are the ones one worker makes, file for file; each
+// is finished by whichever worker wrote its last track.
+TEST(BookJob, SeveralWorkersMakeTheBooksOneWorkerMakes) {
+  std::map<std::string, std::string> made[2];
+  for (std::size_t workers : {1u, 3u}) {
+    BookPlatform p;
+    p.texts["one.txt"] = kWork;
+    p.texts["two.txt"] = kWork;
+    p.texts["three.txt"] = std::string(kWork) + "［＃中見出し］三［＃中見出し終わり］\r\n　朝になった。\r\n";
+    JobConfig config = BookConfig();
+    config.workers = workers;
+    const JobOutcome out =
+        RunRecordingJob({Entry("one.txt"), Entry("two.txt"), Entry("three.txt")}, config, p);
+    ASSERT_EQ(out.end, JobEnd::Finished) << workers;
+    ASSERT_EQ(out.sources.size(), 3u) << workers;
+    EXPECT_EQ(out.sources[2].book, kFolder + "\\three") << "sources in their order";
+    made[workers == 1 ? 0 : 1] = p.files;
+  }
+  EXPECT_EQ(made[0], made[1]);
 }
