@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,14 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 void Feed(const std::filesystem::path& file) {
+  // Exactly the file's size on the heap, so that AddressSanitizer sees a read past it; read in
+  // one piece, since a buffer grown byte by byte leaves large holes in a 32-bit address space.
+  std::error_code error;
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(file, error));
+  std::vector<std::uint8_t> exact(error ? 0 : size);
   std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // A copy of exactly the file's size on the heap, so that AddressSanitizer sees a read past it.
-  std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
-  exact.shrink_to_fit();
+  in.read(reinterpret_cast<char*>(exact.data()), static_cast<std::streamsize>(exact.size()));
+  exact.resize(static_cast<std::size_t>(in.gcount()));
   LLVMFuzzerTestOneInput(exact.data(), exact.size());
 }
 

@@ -74,17 +74,19 @@ for t in convert detect rtf markup aozora dictionary; do
     tail -n 1 "$dir/fuzz_$t.log"
   fi
   echo "== replay_$t, 32-bit"
-  # The replay feeds every input to one process, and what AddressSanitizer holds back of the
-  # memory freed meanwhile adds up over a corpus of large inputs: under qemu-user the 32-bit
-  # process could map no more at about 340 MB and aborted in the sanitizer's allocator. A
-  # smaller hold still catches a use of memory freed by the same input.
-  if ! ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-       "$dir32/replay_$t" "$corpus" "$seeds" "${more[@]}" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
+  # What AddressSanitizer holds back of the memory freed, and the holes large inputs leave,
+  # add up over a corpus that grows from run to run: under qemu-user one 32-bit process could
+  # map no more at a few hundred megabytes and aborted in the sanitizer's allocator. So the
+  # inputs go to a fresh process a hundred at a time, with a smaller hold, which still catches
+  # a use of memory freed by the same input.
+  if ! find "$corpus" "$seeds" "${more[@]}" -type f -print0 | sort -z |
+       ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+       xargs -0 -n 100 "$dir32/replay_$t" > "$dir32/replay_$t.out" 2> "$dir32/replay_$t.log"; then
     echo "replay_$t FAILED (see $dir32/replay_$t.log; its last name is the input)"
     tail -n 30 "$dir32/replay_$t.log"
     status=1
   else
-    cat "$dir32/replay_$t.out"
+    awk '{ n += $1 } END { print n " inputs replayed" }' "$dir32/replay_$t.out"
   fi
 done
 exit $status
