@@ -239,13 +239,7 @@ if [ $whole = 1 ]; then
   [ "$(tail -n 1 <<<"$played")" = "$(tail -n 1 <<<"$expected")" ] || daisy_player_fail "the book did not play to its last heading"
 else
   # Its start: the time played goes forward and the first audio file reaches the device.
-  for _ in 1 2 3 4 5; do
-    tmux -S "$daisy_player_dir/tmux" send-keys -t dp Enter
-    for _ in $(seq 20); do state=$(daisy_player_playing); [ -n "$state" ] && break; sleep 0.1; done
-    [ -n "$state" ] && break
-  done
-  [ -n "$state" ] || daisy_player_fail "Enter did not start the book"
-  first=$(cut -f2 <<<"$state")
+  first=$(daisy_player_press_play | cut -f2)
   for _ in $(seq 50); do [ "$(daisy_player_playing | cut -f2)" != "$first" ] && break; sleep 0.2; done
   [ "$(daisy_player_playing | cut -f2)" != "$first" ] || daisy_player_fail "the time played never went forward"
   [ "$(daisy_player_audio_opened | head -n 1)" = a001.wav ] || daisy_player_fail "the player did not open a001.wav first"

@@ -197,6 +197,19 @@ daisy_player_sound_seconds() {
     echo 0.000
 }
 
+# Starts playing at the first item and prints what daisy_player_playing shows then. The
+# player may drop a key pressed while it is still setting up: Enter goes again until it plays.
+daisy_player_press_play() {
+  local state=""
+  for _ in 1 2 3 4 5; do
+    tmux -S "$daisy_player_dir/tmux" send-keys -t dp Enter
+    for _ in $(seq 20); do state=$(daisy_player_playing); [ -n "$state" ] && break; sleep 0.1; done
+    [ -n "$state" ] && break
+  done
+  [ -n "$state" ] || daisy_player_fail "Enter did not start playing"
+  printf '%s\n' "$state"
+}
+
 # daisy_player_check_plays [SECONDS]: starts playing at the first item and follows the player
 # until it ends the book by itself (SECONDS at most, default 60). Fails unless the time played
 # of an item went forward, the items played came in the order of the list, sound reached the
@@ -206,14 +219,7 @@ daisy_player_sound_seconds() {
 daisy_player_check_plays() {
   local limit=${1:-60} state="" place elapsed line last_place="" last_elapsed="" advanced=0
   local deadline=$((SECONDS + limit))
-  # The player may drop a key pressed while it is still setting up: press Enter again until
-  # the first item plays.
-  for _ in 1 2 3 4 5; do
-    tmux -S "$daisy_player_dir/tmux" send-keys -t dp Enter
-    for _ in $(seq 20); do state=$(daisy_player_playing); [ -n "$state" ] && break; sleep 0.1; done
-    [ -n "$state" ] && break
-  done
-  [ -n "$state" ] || daisy_player_fail "Enter did not start playing"
+  state=$(daisy_player_press_play)
   while :; do
     if [ -n "$state" ]; then
       IFS=$'\t' read -r place elapsed line <<<"$state"
