@@ -98,17 +98,18 @@ public:
     const std::size_t line =
         static_cast<std::size_t>(std::upper_bound(spokenLines_.begin(), spokenLines_.end(), from) - spokenLines_.begin()) - 1;
     if (line != line_) Read(line);
-    for (std::size_t k = 0; k < spokenSentences_.size(); ++k) {
-      if (from >= spokenSentences_[k].end) continue;
-      if (spokenSentences_.size() != writtenSentences_.size()) break;
-      return Utf8Of(*written_, writtenSentences_[k].begin, writtenSentences_[k].end);
-    }
+    // The sentences come in the text's order: the line's are walked once, however many it has.
+    if (next_ >= spokenSentences_.size() || from < spokenSentences_[next_].begin) next_ = 0;
+    while (next_ < spokenSentences_.size() && from >= spokenSentences_[next_].end) ++next_;
+    if (next_ < spokenSentences_.size() && spokenSentences_.size() == writtenSentences_.size())
+      return Utf8Of(*written_, writtenSentences_[next_].begin, writtenSentences_[next_].end);
     return Utf8Of(spoken_, begin, end);
   }
 
 private:
   void Read(std::size_t line) {
     line_ = line;
+    next_ = 0;
     auto range = [&](const std::vector<std::size_t>& starts, std::size_t size) {
       return text::TrackRange{starts[line], line + 1 < starts.size() ? starts[line + 1] : size, false};
     };
@@ -120,6 +121,7 @@ private:
   const text::PreparedText* written_;
   std::vector<std::size_t> spokenLines_, writtenLines_;
   std::size_t line_ = SIZE_MAX;
+  std::size_t next_ = 0;  // the line's sentence the last one was in
   std::vector<text::TrackRange> spokenSentences_, writtenSentences_;
 };
 

@@ -12,19 +12,13 @@
 #include <vector>
 
 #include "app_state.h"
+#include "bench_clock.h"
 #include "recording/job_platform.h"
 #include "recording/recording_jobs.h"
 #include "recording/recording_core.h"
 #include "recording/speech_binding.h"
 
 namespace {
-
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
 
 std::string TempFolder(const char* name) {
   char temp[MAX_PATH + 1] = {};

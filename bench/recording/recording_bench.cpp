@@ -24,6 +24,7 @@
 
 #include "hfspeech.h"
 #include "app_state.h"
+#include "bench_clock.h"
 #include "converter_start.h"
 #include "lists/text_list.h"
 #include "recording/recording_core.h"
@@ -32,13 +33,6 @@
 #include "shell/main_window.h"
 
 namespace {
-
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
 
 int Convert(const std::string& converter, const std::string& wav, const std::string& mp3, int runs) {
   std::vector<double> times;

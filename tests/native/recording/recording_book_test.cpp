@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "book_clips.h"
 #include "recording_core.h"
 #include "utf.h"
 
@@ -202,18 +203,8 @@ const char* const kWork =
     "山の話\r\n作者名\r\n\r\n［＃中見出し］一［＃中見出し終わり］\r\n\r\n　朝が来た。\r\n\r\n"
     "［＃中見出し］二［＃中見出し終わり］\r\n\r\n　夜が来た。星が出た。\r\n";
 
-struct ClipTimes {
-  std::string audio;
-  double begin, end;
-};
-
-std::vector<ClipTimes> ClipsOf(const std::string& smil) {
-  std::vector<ClipTimes> out;
-  const std::regex clip("<audio src=\"([^\"]+)\" clip-begin=\"npt=([0-9.]+)s\" clip-end=\"npt=([0-9.]+)s\"");
-  for (auto it = std::sregex_iterator(smil.begin(), smil.end(), clip); it != std::sregex_iterator(); ++it)
-    out.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3])});
-  return out;
-}
+using ClipTimes = testfiles::BookClip;
+using testfiles::BookClipsOf;
 
 std::vector<std::string> HeadingsOf(const std::string& ncc) {
   std::vector<std::string> out;
@@ -251,7 +242,7 @@ TEST(BookJob, AnAozoraWorkBecomesABookWithAClipForEachSentenceWhereTheVoiceSpoke
   // run from 0 to its length without a gap.
   std::vector<ClipTimes> clips;
   for (const char* smil : {"s0001.smil", "s0002.smil", "s0003.smil"}) {
-    const std::vector<ClipTimes> in = ClipsOf(p.At(book + "\\" + smil));
+    const std::vector<ClipTimes> in = BookClipsOf(p.At(book + "\\" + smil));
     EXPECT_FALSE(in.empty()) << smil;
     clips.insert(clips.end(), in.begin(), in.end());
   }
@@ -358,7 +349,7 @@ TEST(BookJob, AVoiceThatReportsNoMarksStillMakesAWholeBook) {
   const std::string book = kFolder + "\\yama";
   // Each file is one step; the headings that begin a file are kept.
   EXPECT_EQ(HeadingsOf(p.At(book + "\\ncc.html")), (std::vector<std::string>{"1 山の話", "1 二"}));
-  const std::vector<ClipTimes> first = ClipsOf(p.At(book + "\\s0001.smil"));
+  const std::vector<ClipTimes> first = BookClipsOf(p.At(book + "\\s0001.smil"));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].begin, 0.0);
   EXPECT_NEAR(first[0].end, std::stod(p.At(book + "\\a001.wav")), 0.0005);
@@ -473,7 +464,7 @@ TEST(BookJob, AnMp3BookIsConvertedWhereItIsBuiltAndPlaysItsMp3Files) {
   EXPECT_EQ(p.FilesIn(book), (std::set<std::string>{"a001.mp3", "a002.mp3", "ncc.html", "s0001.smil", "s0002.smil",
                                                      "s0003.smil", "text.html"}));
   for (const char* smil : {"s0001.smil", "s0002.smil", "s0003.smil"})
-    for (const ClipTimes& c : ClipsOf(p.At(book + "\\" + smil))) EXPECT_EQ(c.audio.substr(4), ".mp3") << c.audio;
+    for (const ClipTimes& c : BookClipsOf(p.At(book + "\\" + smil))) EXPECT_EQ(c.audio.substr(4), ".mp3") << c.audio;
   EXPECT_EQ(out.sources.at(0).files.at(1).path, book + "\\a002.mp3");
 }
 
