@@ -17,6 +17,7 @@
 #include "recording/recording_jobs.h"
 #include "recording/recording_core.h"
 #include "recording/speech_binding.h"
+#include "scoped_win.h"
 
 namespace {
 
@@ -31,15 +32,14 @@ std::string TempFolder(const char* name) {
 // Empties the folder of what a run made: its files, and the files of the books in it.
 void Empty(Win32JobPlatform& platform, const std::string& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  scoped::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return;
   do {
     const std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) platform.RemoveFolder(folder + "\\" + name);
     else DeleteFileA((folder + "\\" + name).c_str());
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  } while (FindNextFileA(find.get(), &found));
 }
 
 double Median(std::vector<double> v) {
